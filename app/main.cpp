@@ -1,0 +1,6 @@
+#include "Variables.h"
+
+int main() {
+    tolvane::ProgramVariables();
+    return 0;
+}

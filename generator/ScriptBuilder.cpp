@@ -1,0 +1,169 @@
+#include "ScriptBuilder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Catalogue.h"
+#include "FixedTexts.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr QStringView LineEnd = u"\r\n";
+constexpr QStringView BannerRule = u"//###############################################//";
+
+Message InputError(const QString& prompt, const QString& title) {
+    return Message{prompt, title, MessageIcon::Information, MessageButtons::Ok};
+}
+
+// The required inputs in the order they are checked.
+bool AnyRequiredBlank(const ScriptInputs& in) {
+    for (const QString* text : {&in.definitionName, &in.weaponName, &in.damageMin, &in.damageMax,
+                                &in.requiredStrength, &in.weight, &in.hitPoints}) {
+        if (text->isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Definition names are nearly always ASCII, so they skip the full Unicode case mapping, which
+// gives the same result for them.
+void AppendLower(QString& line, const QString& text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        line += text.toLower();
+        return;
+    }
+    const qsizetype start = line.size();
+    line += text;
+    for (QChar *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
+        if (c->unicode() >= 'A' && c->unicode() <= 'Z') {
+            *c = QChar(c->unicode() + ('a' - 'A'));
+        }
+    }
+}
+
+const QString& BannerText() {
+    static const QString banner = BannerRule % LineEnd % u"//#     Created by " % ToolName %
+                                  LineEnd % u"//#      " % AuthorCredit % LineEnd % u"//# Site: " %
+                                  SiteAddress % LineEnd % u"//# " % HeaderNotice % LineEnd %
+                                  BannerRule % LineEnd;
+    return banner;
+}
+
+} // namespace
+
+GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
+    const QString inputTitle = QStringLiteral("Error with Input");
+    if (vars.WeaponClass == WeaponClassChoice::None) {
+        return {GenerateResult::Outcome::Refused,
+                InputError(QStringLiteral("You must choose a Weapon Type!"), inputTitle)};
+    }
+    if (vars.Hands == HandsChoice::None) {
+        return {GenerateResult::Outcome::Refused,
+                InputError(QStringLiteral("You must choose One or Two handed!"), inputTitle)};
+    }
+    if (vars.Crafting == CraftingChoice::None) {
+        return {GenerateResult::Outcome::Refused,
+                InputError(QStringLiteral("You must turn crafting On or Off!"), inputTitle)};
+    }
+    if (AnyRequiredBlank(in)) {
+        return {GenerateResult::Outcome::Refused,
+                InputError(QStringLiteral("You left a field blank!"),
+                           QStringLiteral("Field Left Blank!"))};
+    }
+
+    GenerateResult result{GenerateResult::Outcome::Built, std::nullopt};
+    if (const auto id = LookupGraphicId(in.graphicRow)) {
+        vars.strID = CatalogueText(*id);
+    } else {
+        // strID keeps the ID line of the last generation that had one.
+        result.message =
+            InputError(QStringLiteral("You did not select a graphic! The script will not work "
+                                      "properly!"),
+                       QStringLiteral("Error with Input!"));
+    }
+
+    // Rewriting in place keeps each line's buffer from the last generation.
+    const auto set = [](QString& line, const auto& text) {
+        line.resize(0);
+        line += text;
+    };
+    set(vars.strItemdef, u"[Itemdef ");
+    AppendLower(vars.strItemdef, in.definitionName);
+    vars.strItemdef += u']';
+    set(vars.strName, u"Name=" % in.weaponName);
+    vars.strSubsection = QStringLiteral("Subsection=Weapons");
+    set(vars.strDescription, u"Description=" % in.weaponName);
+    set(vars.strDam, u"Dam=" % in.damageMin % u"," % in.damageMax);
+    set(vars.strHitpoints, u"Hitpoints=" % in.hitPoints);
+    set(vars.strWeight, u"Weight=" % in.weight);
+    set(vars.strColor, u"Color=" % in.color);
+    set(vars.strReqstr, u"Reqstr=" % in.requiredStrength);
+    set(vars.strSkillmake, u"Skillmake=Blacksmithing " % in.blacksmithing);
+    set(vars.strResources, u"Resources=" % in.resourceAmount % u" ");
+    AppendLower(vars.strResources, in.resourceDefinitionName);
+
+    vars.strOutput = BuildScriptText(vars);
+    return result;
+}
+
+QString BuildScriptText(const Variables& vars) {
+    std::array<QStringView, 32> lines;
+    std::size_t count = 0;
+    const auto add = [&](QStringView line) { lines[count++] = line; };
+
+    add(vars.strItemdef);
+    add(vars.strID);
+    add(vars.strName);
+    if (vars.Crafting == CraftingChoice::Yes) {
+        add(vars.strResources);
+        add(vars.strSkillmake);
+    }
+    add(vars.strType);
+    add(vars.strDam);
+    add(vars.strSkill);
+    add(vars.strTwohands);
+    // Weight and strength are properties of the definition, so they go before any trigger.
+    add(vars.strWeight);
+    add(vars.strReqstr);
+    add(u"");
+    add(u"Category=TolvaneGen");
+    add(vars.strSubsection);
+    add(vars.strDescription);
+    add(u"");
+    add(u"ON=@Create");
+    add(vars.strHitpoints);
+    add(vars.strColor);
+    add(u"");
+    add(u"ON=@Click");
+    add(u"SRC.MESSAGE You see a faded inscription.");
+    add(u"SRC.MESSAGE It reads 'Made By TolvaneScriptGen'");
+    add(u"");
+    add(u"[EOF]");
+
+    const QString& banner = BannerText();
+    qsizetype size = banner.size() + static_cast<qsizetype>(count - 1) * LineEnd.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        size += lines[i].size();
+    }
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](QStringView piece) {
+        std::copy(piece.begin(), piece.end(), out);
+        out += piece.size();
+    };
+    put(banner);
+    for (std::size_t i = 0; i < count; ++i) {
+        put(lines[i]);
+        if (i + 1 < count) {
+            put(LineEnd);
+        }
+    }
+    return text;
+}
+
+} // namespace tolvane

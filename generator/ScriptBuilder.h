@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "Message.h"
+#include "Variables.h"
+
+namespace tolvane {
+
+// The texts of the weapon window's eleven boxes as typed, and the graphic list's row.
+struct ScriptInputs {
+    QString definitionName;
+    QString weaponName;
+    QString color;
+    QString damageMin;
+    QString damageMax;
+    QString requiredStrength;
+    QString weight;
+    QString hitPoints;
+    QString resourceAmount;
+    QString resourceDefinitionName;
+    QString blacksmithing;
+    int graphicRow = -1;
+};
+
+struct GenerateResult {
+    enum class Outcome { Refused, Built };
+    Outcome outcome = Outcome::Refused;
+    // The refusal when refused; the warning to show before the script, if any, when built.
+    std::optional<Message> message;
+
+    bool built() const { return outcome == Outcome::Built; }
+};
+
+// Checks the choices and required inputs, then builds the script into vars.strOutput.
+// A refusal leaves vars exactly as it was.
+GenerateResult GenerateScript(Variables& vars, const ScriptInputs& inputs);
+
+// Lays out the stored lines as one script, CR LF between lines, ending in "[EOF]".
+QString BuildScriptText(const Variables& vars);
+
+} // namespace tolvane

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the named jobs need and are missing; does nothing when all
+# are present. Jobs: build, test, shots.
+set -euo pipefail
+
+packages=()
+for job in "$@"; do
+  case "$job" in
+    build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+                      fonts-liberation) ;;
+    test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format) ;;
+    shots) packages+=(xvfb xdotool imagemagick x11-utils) ;;
+    *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}"

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "Catalogue.h"
+#include "ScriptBuilder.h"
+#include "TestPrinters.h"
+#include "Variables.h"
+
+using namespace tolvane;
+
+namespace {
+
+const QString Banner = QStringLiteral("//###############################################//\r\n"
+                                      "//#     Created by Tolvane Script Generator\r\n"
+                                      "//#      By the Tolvane Scripting Circle\r\n"
+                                      "//# Site: https://tolvane.example.org/\r\n"
+                                      "//# Free to use, share and change in your own shard.\r\n"
+                                      "//###############################################//\r\n");
+
+ScriptInputs MossSword() {
+    ScriptInputs in;
+    in.definitionName = QStringLiteral("I_New_Sword");
+    in.weaponName = QStringLiteral("Moss Sword");
+    in.color = QStringLiteral("025");
+    in.damageMin = QStringLiteral("5");
+    in.damageMax = QStringLiteral("10");
+    in.requiredStrength = QStringLiteral("40");
+    in.weight = QStringLiteral("6");
+    in.hitPoints = QStringLiteral("120");
+    in.graphicRow = 2; // Longsword
+    return in;
+}
+
+TEST(GoldenScript, NonCraftingLayout) {
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Sword);
+    ChooseHands(vars, HandsChoice::One);
+    ChooseCrafting(vars, CraftingChoice::No);
+
+    const GenerateResult result = GenerateScript(vars, MossSword());
+
+    ASSERT_TRUE(result.built());
+    EXPECT_FALSE(result.message.has_value());
+    EXPECT_EQ(vars.strOutput,
+              Banner + QStringLiteral("[Itemdef i_new_sword]\r\n"
+                                      "ID=0f61\r\n"
+                                      "Name=Moss Sword\r\n"
+                                      "Type=t_weapon_sword\r\n"
+                                      "Dam=5,10\r\n"
+                                      "Skill=Swordsmanship\r\n"
+                                      "Twohands=N\r\n"
+                                      "Weight=6\r\n"
+                                      "Reqstr=40\r\n"
+                                      "\r\n"
+                                      "Category=TolvaneGen\r\n"
+                                      "Subsection=Weapons\r\n"
+                                      "Description=Moss Sword\r\n"
+                                      "\r\n"
+                                      "ON=@Create\r\n"
+                                      "Hitpoints=120\r\n"
+                                      "Color=025\r\n"
+                                      "\r\n"
+                                      "ON=@Click\r\n"
+                                      "SRC.MESSAGE You see a faded inscription.\r\n"
+                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
+                                      "\r\n"
+                                      "[EOF]"));
+}
+
+TEST(GoldenScript, CraftingLayoutWithStaff) {
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Staff);
+    ChooseHands(vars, HandsChoice::Two);
+    ChooseCrafting(vars, CraftingChoice::Yes);
+    ScriptInputs in = MossSword();
+    in.definitionName = QStringLiteral("i_gnarled_staff");
+    in.weaponName = QStringLiteral("Gnarled Staff");
+    in.color = QString();
+    in.resourceAmount = QStringLiteral("12");
+    in.resourceDefinitionName = QStringLiteral("I_Log");
+    in.blacksmithing = QStringLiteral("55.5");
+    in.graphicRow = 21;
+
+    ASSERT_TRUE(GenerateScript(vars, in).built());
+    EXPECT_EQ(vars.strOutput,
+              Banner + QStringLiteral("[Itemdef i_gnarled_staff]\r\n"
+                                      "ID=013f8\r\n"
+                                      "Name=Gnarled Staff\r\n"
+                                      "Resources=12 i_log\r\n"
+                                      "Skillmake=Blacksmithing 55.5\r\n"
+                                      "Type=t_weapon_fence\r\n"
+                                      "Dam=5,10\r\n"
+                                      "Skill=Fencing\r\n"
+                                      "Twohands=Y\r\n"
+                                      "Weight=6\r\n"
+                                      "Reqstr=40\r\n"
+                                      "\r\n"
+                                      "Category=TolvaneGen\r\n"
+                                      "Subsection=Weapons\r\n"
+                                      "Description=Gnarled Staff\r\n"
+                                      "\r\n"
+                                      "ON=@Create\r\n"
+                                      "Hitpoints=120\r\n"
+                                      "Color=\r\n"
+                                      "\r\n"
+                                      "ON=@Click\r\n"
+                                      "SRC.MESSAGE You see a faded inscription.\r\n"
+                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
+                                      "\r\n"
+                                      "[EOF]"));
+}
+
+// Blank optional inputs and one-space required inputs go into the script as typed.
+TEST(GoldenScript, EmptyCraftingInputsAndSpaces) {
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Axe);
+    ChooseHands(vars, HandsChoice::Two);
+    ChooseCrafting(vars, CraftingChoice::Yes);
+    ScriptInputs in;
+    in.definitionName = QStringLiteral(" ");
+    in.weaponName = QStringLiteral(" ");
+    in.damageMin = QStringLiteral(" ");
+    in.damageMax = QStringLiteral(" ");
+    in.requiredStrength = QStringLiteral(" ");
+    in.weight = QStringLiteral(" ");
+    in.hitPoints = QStringLiteral(" ");
+    in.graphicRow = 18;
+
+    ASSERT_TRUE(GenerateScript(vars, in).built());
+    EXPECT_EQ(vars.strOutput,
+              Banner + QStringLiteral("[Itemdef  ]\r\n"
+                                      "ID=0f4b\r\n"
+                                      "Name= \r\n"
+                                      "Resources= \r\n"
+                                      "Skillmake=Blacksmithing \r\n"
+                                      "Type=t_weapon_sword\r\n"
+                                      "Dam= , \r\n"
+                                      "Skill=Swordsmanship\r\n"
+                                      "Twohands=Y\r\n"
+                                      "Weight= \r\n"
+                                      "Reqstr= \r\n"
+                                      "\r\n"
+                                      "Category=TolvaneGen\r\n"
+                                      "Subsection=Weapons\r\n"
+                                      "Description= \r\n"
+                                      "\r\n"
+                                      "ON=@Create\r\n"
+                                      "Hitpoints= \r\n"
+                                      "Color=\r\n"
+                                      "\r\n"
+                                      "ON=@Click\r\n"
+                                      "SRC.MESSAGE You see a faded inscription.\r\n"
+                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
+                                      "\r\n"
+                                      "[EOF]"));
+}
+
+// Only the two definition names are lower-cased, with full Unicode case mapping.
+TEST(GoldenScript, LowerCasesOnlyTheDefinitionNames) {
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Mace);
+    ChooseHands(vars, HandsChoice::One);
+    ChooseCrafting(vars, CraftingChoice::Yes);
+    ScriptInputs in = MossSword();
+    in.definitionName = QStringLiteral("I_ÉPÉE_ΩMEGA");
+    in.weaponName = QStringLiteral("ÉPÉE Moss");
+    in.resourceAmount = QStringLiteral("A");
+    in.resourceDefinitionName = QStringLiteral("I_INGOT_ÅR");
+    in.blacksmithing = QStringLiteral("B");
+
+    ASSERT_TRUE(GenerateScript(vars, in).built());
+    EXPECT_EQ(vars.strItemdef, QStringLiteral("[Itemdef i_épée_ωmega]"));
+    EXPECT_EQ(vars.strName, QStringLiteral("Name=ÉPÉE Moss"));
+    EXPECT_EQ(vars.strDescription, QStringLiteral("Description=ÉPÉE Moss"));
+    EXPECT_EQ(vars.strResources, QStringLiteral("Resources=A i_ingot_år"));
+    EXPECT_EQ(vars.strSkillmake, QStringLiteral("Skillmake=Blacksmithing B"));
+    EXPECT_EQ(vars.strType, QStringLiteral("Type=t_weapon_mace_sharp"));
+    EXPECT_EQ(vars.strSkill, QStringLiteral("Skill=Mace Fighting"));
+}
+
+// With no graphic the ID line is the last one found this run, or empty on the first build.
+TEST(GoldenScript, MissingGraphicWarnsAndCarriesTheIdOver) {
+    const Message warning{QStringLiteral("You did not select a graphic! The script will not work "
+                                         "properly!"),
+                          QStringLiteral("Error with Input!"), MessageIcon::Information,
+                          MessageButtons::Ok};
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Bow);
+    ChooseHands(vars, HandsChoice::Two);
+    ChooseCrafting(vars, CraftingChoice::No);
+    ScriptInputs in = MossSword();
+
+    in.graphicRow = 10; // "-----Bow-----"
+    GenerateResult result = GenerateScript(vars, in);
+    ASSERT_TRUE(result.built());
+    EXPECT_EQ(result.message, warning);
+    EXPECT_TRUE(vars.strOutput.startsWith(Banner + QStringLiteral("[Itemdef i_new_sword]\r\n"
+                                                                  "\r\n"
+                                                                  "Name=Moss Sword\r\n")));
+
+    in.graphicRow = 7; // Maul
+    result = GenerateScript(vars, in);
+    EXPECT_FALSE(result.message.has_value());
+    EXPECT_EQ(vars.strID, QStringLiteral("ID=0143b"));
+
+    for (int row : {-1, 19, 24}) {
+        in.graphicRow = row;
+        result = GenerateScript(vars, in);
+        ASSERT_TRUE(result.built());
+        EXPECT_EQ(result.message, warning) << row;
+        EXPECT_TRUE(vars.strOutput.contains(QStringLiteral("]\r\nID=0143b\r\nName=Moss Sword\r\n")))
+            << row;
+    }
+}
+
+TEST(Catalogue, WeaponClassAndHandsChoices) {
+    Variables vars;
+    EXPECT_EQ(vars, Variables{});
+    EXPECT_EQ(vars.WeaponClass, WeaponClassChoice::None);
+    EXPECT_EQ(vars.Hands, HandsChoice::None);
+    EXPECT_EQ(vars.Crafting, CraftingChoice::None);
+    EXPECT_TRUE(vars.strOutput.isEmpty() && vars.strID.isEmpty() && vars.strType.isEmpty());
+
+    ChooseWeaponClass(vars, WeaponClassChoice::Sword);
+    ChooseWeaponClass(vars, WeaponClassChoice::Axe);
+    EXPECT_EQ(vars.WeaponClass, WeaponClassChoice::Axe);
+    EXPECT_EQ(vars.strType, QStringLiteral("Type=t_weapon_sword"));
+    EXPECT_EQ(vars.strSkill, QStringLiteral("Skill=Swordsmanship"));
+    ChooseWeaponClass(vars, WeaponClassChoice::Bow);
+    EXPECT_EQ(vars.strType, QStringLiteral("Type=t_weapon_bow"));
+    EXPECT_EQ(vars.strSkill, QStringLiteral("Skill=Archery"));
+    ChooseWeaponClass(vars, WeaponClassChoice::Staff);
+    EXPECT_EQ(vars.strType, QStringLiteral("Type=t_weapon_fence"));
+    EXPECT_EQ(vars.strSkill, QStringLiteral("Skill=Fencing"));
+
+    ChooseHands(vars, HandsChoice::One);
+    EXPECT_EQ(vars.strTwohands, QStringLiteral("Twohands=N"));
+    ChooseHands(vars, HandsChoice::Two);
+    EXPECT_EQ(vars.Hands, HandsChoice::Two);
+    EXPECT_EQ(vars.strTwohands, QStringLiteral("Twohands=Y"));
+
+    ChooseCrafting(vars, CraftingChoice::Yes);
+    ChooseCrafting(vars, CraftingChoice::No);
+    EXPECT_EQ(vars.Crafting, CraftingChoice::No);
+}
+
+TEST(Catalogue, GraphicLookup) {
+    ASSERT_EQ(GraphicTable.size(), 24u);
+    for (int row : {0, 5, 10, 14, 19, -1, 24, 1000, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(LookupGraphicId(row).has_value()) << row;
+    }
+    const std::pair<int, const char16_t*> rows[] = {
+        {1, u"ID=013b9"}, {2, u"ID=0f61"}, {7, u"ID=0143b"}, {17, u"ID=0f45"}, {23, u"ID=0e89"}};
+    for (const auto& [row, id] : rows) {
+        EXPECT_EQ(LookupGraphicId(row), QStringView(id)) << row;
+    }
+    EXPECT_EQ(GraphicTable[0].text, u"-----Sword-----");
+    EXPECT_EQ(GraphicTable[17].text, u"Executioner's Axe");
+    EXPECT_EQ(GraphicTable[20].text, u"Shepard's Crook");
+}
+
+} // namespace
