@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Catalogue.h"
+#include "Golden.h"
 #include "ScriptBuilder.h"
 #include "TestPrinters.h"
 #include "Variables.h"
@@ -9,12 +10,7 @@ using namespace tolvane;
 
 namespace {
 
-const QString Banner = QStringLiteral("//###############################################//\r\n"
-                                      "//#     Created by Tolvane Script Generator\r\n"
-                                      "//#      By the Tolvane Scripting Circle\r\n"
-                                      "//# Site: https://tolvane.example.org/\r\n"
-                                      "//# Free to use, share and change in your own shard.\r\n"
-                                      "//###############################################//\r\n");
+using golden::Banner;
 
 ScriptInputs MossSword() {
     ScriptInputs in;
@@ -40,30 +36,7 @@ TEST(GoldenScript, NonCraftingLayout) {
 
     ASSERT_TRUE(result.built());
     EXPECT_FALSE(result.message.has_value());
-    EXPECT_EQ(vars.strOutput,
-              Banner + QStringLiteral("[Itemdef i_new_sword]\r\n"
-                                      "ID=0f61\r\n"
-                                      "Name=Moss Sword\r\n"
-                                      "Type=t_weapon_sword\r\n"
-                                      "Dam=5,10\r\n"
-                                      "Skill=Swordsmanship\r\n"
-                                      "Twohands=N\r\n"
-                                      "Weight=6\r\n"
-                                      "Reqstr=40\r\n"
-                                      "\r\n"
-                                      "Category=TolvaneGen\r\n"
-                                      "Subsection=Weapons\r\n"
-                                      "Description=Moss Sword\r\n"
-                                      "\r\n"
-                                      "ON=@Create\r\n"
-                                      "Hitpoints=120\r\n"
-                                      "Color=025\r\n"
-                                      "\r\n"
-                                      "ON=@Click\r\n"
-                                      "SRC.MESSAGE You see a faded inscription.\r\n"
-                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
-                                      "\r\n"
-                                      "[EOF]"));
+    EXPECT_EQ(vars.strOutput, golden::MossSword);
 }
 
 TEST(GoldenScript, CraftingLayoutWithStaff) {

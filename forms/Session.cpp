@@ -1,0 +1,105 @@
+#include "Session.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+
+#include "RunControl.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "frmOutput.h"
+#include "frmWeaps.h"
+
+namespace tolvane {
+
+Session::Session(Variables& vars, MessageBoxes& messages, RunControl& run, Platform& platform)
+    : vars_(vars), messages_(messages), run_(run), platform_(platform) {
+    owner_.create();
+}
+
+Session::~Session() {
+    ended_ = true;
+    delete about_.data();
+    delete output_.data();
+    delete weaps_.data();
+    delete main_.data();
+}
+
+void Session::OpenMain() {
+    main_ = new frmMain(*this);
+    Present(main_, false);
+}
+
+void Session::OpenWeaps() {
+    weaps_ = new frmWeaps(*this);
+    Present(weaps_, false);
+}
+
+void Session::OpenOutput() {
+    if (output_ && output_->isVisible()) {
+        output_->raise();
+        output_->activateWindow();
+        return;
+    }
+    output_ = new frmOutput(*this);
+    Present(output_, true);
+}
+
+void Session::OpenAbout() {
+    if (about_ && about_->isVisible()) {
+        about_->raise();
+        about_->activateWindow();
+        return;
+    }
+    about_ = new frmAbout(*this);
+    Present(about_, true);
+}
+
+void Session::EndRun() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    for (QWidget* window : {about_.data(), output_.data(), weaps_.data(), main_.data()}) {
+        if (window) {
+            window->hide();
+        }
+    }
+    run_.EndRun();
+}
+
+void Session::Present(QWidget* window, bool owned) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Counting the windows ourselves: Qt would not count the output tool window, and would end
+    // the run in the moment between one window closing and the next one opening.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(window, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, &Session::CheckAnyWindowOpen, Qt::QueuedConnection);
+    });
+    if (owned) {
+        window->winId();
+        window->windowHandle()->setTransientParent(&owner_);
+    }
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+    }
+    window->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void Session::CheckAnyWindowOpen() {
+    for (const QWidget* window : {main_.data(), weaps_.data(), output_.data(), about_.data()}) {
+        if (window && window->isVisible()) {
+            return;
+        }
+    }
+    EndRun();
+}
+
+} // namespace tolvane

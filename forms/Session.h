@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace tolvane {
+
+struct Variables;
+class MessageBoxes;
+class RunControl;
+class Platform;
+
+// Opens the windows of one run and ends the run when the last of them has closed.
+// Each window is made fresh when it opens and deleted when it closes.
+class Session final : public QObject {
+    Q_OBJECT
+public:
+    Session(Variables& vars, MessageBoxes& messages, RunControl& run, Platform& platform);
+    ~Session() override;
+
+    void OpenMain();
+    void OpenWeaps();
+    // Brings an open output window to the front instead of making a second one.
+    void OpenOutput();
+    void OpenAbout();
+    void EndRun();
+
+    Variables& vars() const { return vars_; }
+    MessageBoxes& messages() const { return messages_; }
+    Platform& platform() const { return platform_; }
+
+    // The open windows, or null.
+    QWidget* mainWindow() const { return main_; }
+    QWidget* weapsWindow() const { return weaps_; }
+    QWidget* outputWindow() const { return output_; }
+    QWidget* aboutWindow() const { return about_; }
+
+private:
+    // An owned window has no task bar button of its own.
+    void Present(QWidget* window, bool owned);
+    void CheckAnyWindowOpen();
+
+    Variables& vars_;
+    MessageBoxes& messages_;
+    RunControl& run_;
+    Platform& platform_;
+    QWindow owner_; // never shown
+    QPointer<QWidget> main_;
+    QPointer<QWidget> weaps_;
+    QPointer<QWidget> output_;
+    QPointer<QWidget> about_;
+    bool ended_ = false;
+};
+
+} // namespace tolvane

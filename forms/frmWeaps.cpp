@@ -1,0 +1,140 @@
+#include "frmWeaps.h"
+
+#include "Appearance.h"
+#include "Catalogue.h"
+#include "MessageBoxes.h"
+#include "ScriptBuilder.h"
+#include "Session.h"
+#include "SingleLine.h"
+
+namespace tolvane {
+
+namespace {
+
+// An option's handler runs when the option becomes selected, never on a click that leaves it
+// as it was.
+template <typename Handler>
+void OnSelected(QRadioButton* option, frmWeaps* window, Handler handler) {
+    QObject::connect(option, &QRadioButton::toggled, window, [window, handler](bool checked) {
+        if (checked) {
+            (window->*handler)();
+        }
+    });
+}
+
+} // namespace
+
+frmWeaps::frmWeaps(Session& session) : session_(session) {
+    ui.setupUi(this);
+    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
+    setWindowIcon(ToolIcon());
+
+    for (QLineEdit* box :
+         {ui.txtItemdef, ui.txtName, ui.txtColor, ui.txtDammin, ui.txtDammax, ui.txtStrength,
+          ui.txtWeight, ui.txtHP, ui.txtResource1, ui.txtResource2, ui.txtBS}) {
+        MakeSingleLine(box);
+    }
+    for (const GraphicRow& row : GraphicTable) {
+        ui.cmbWeapID->addItem(row.text.toString());
+    }
+    ui.cmbWeapID->setCurrentIndex(-1);
+
+    OnSelected(ui.optSword, this, &frmWeaps::optSword_Click);
+    OnSelected(ui.optMace, this, &frmWeaps::optMace_Click);
+    OnSelected(ui.optBow, this, &frmWeaps::optBow_Click);
+    OnSelected(ui.optAxe, this, &frmWeaps::optAxe_Click);
+    OnSelected(ui.optStaff, this, &frmWeaps::optStaff_Click);
+    OnSelected(ui.optOnehand, this, &frmWeaps::optOnehand_Click);
+    OnSelected(ui.optTwohand, this, &frmWeaps::optTwohand_Click);
+    OnSelected(ui.optCraftyes, this, &frmWeaps::optCraftyes_Click);
+    OnSelected(ui.Option1, this, &frmWeaps::Option1_Click);
+    connect(ui.cmdGenerate, &QPushButton::clicked, this, &frmWeaps::cmdGenerate_Click);
+    connect(ui.cmdReset, &QPushButton::clicked, this, &frmWeaps::cmdReset_Click);
+    connect(ui.cmdBack, &QPushButton::clicked, this, &frmWeaps::cmdBack_Click);
+}
+
+void frmWeaps::optSword_Click() {
+    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Sword);
+}
+void frmWeaps::optMace_Click() {
+    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Mace);
+}
+void frmWeaps::optBow_Click() {
+    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Bow);
+}
+void frmWeaps::optAxe_Click() {
+    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Axe);
+}
+void frmWeaps::optStaff_Click() {
+    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Staff);
+}
+void frmWeaps::optOnehand_Click() {
+    ChooseHands(session_.vars(), HandsChoice::One);
+}
+void frmWeaps::optTwohand_Click() {
+    ChooseHands(session_.vars(), HandsChoice::Two);
+}
+
+void frmWeaps::optCraftyes_Click() {
+    SetCraftingBoxes(false);
+    ChooseCrafting(session_.vars(), CraftingChoice::Yes);
+}
+
+void frmWeaps::Option1_Click() {
+    SetCraftingBoxes(true);
+    ChooseCrafting(session_.vars(), CraftingChoice::No);
+}
+
+void frmWeaps::SetCraftingBoxes(bool locked) {
+    const QColor background =
+        locked ? QColor(64, 64, 64) : QGuiApplication::palette().color(QPalette::Base);
+    for (QLineEdit* box : {ui.txtResource1, ui.txtResource2, ui.txtBS}) {
+        box->setReadOnly(locked);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, background);
+        box->setPalette(palette);
+        box->clear();
+    }
+}
+
+void frmWeaps::cmdGenerate_Click() {
+    ScriptInputs in;
+    in.definitionName = ui.txtItemdef->text();
+    in.weaponName = ui.txtName->text();
+    in.color = ui.txtColor->text();
+    in.damageMin = ui.txtDammin->text();
+    in.damageMax = ui.txtDammax->text();
+    in.requiredStrength = ui.txtStrength->text();
+    in.weight = ui.txtWeight->text();
+    in.hitPoints = ui.txtHP->text();
+    in.resourceAmount = ui.txtResource1->text();
+    in.resourceDefinitionName = ui.txtResource2->text();
+    in.blacksmithing = ui.txtBS->text();
+    in.graphicRow = ui.cmbWeapID->currentIndex();
+
+    const GenerateResult result = GenerateScript(session_.vars(), in);
+    if (result.message) {
+        session_.messages().Show(this, *result.message);
+    }
+    if (result.built()) {
+        session_.OpenOutput();
+    }
+}
+
+void frmWeaps::cmdReset_Click() {
+    for (QLineEdit* box :
+         {ui.txtItemdef, ui.txtName, ui.txtDammin, ui.txtDammax, ui.txtStrength, ui.txtWeight,
+          ui.txtHP, ui.txtColor, ui.txtResource1, ui.txtResource2, ui.txtBS}) {
+        box->clear();
+    }
+    session_.messages().Show(this, Message{QStringLiteral("Values Reset!"),
+                                           QStringLiteral("Reset Generator"),
+                                           MessageIcon::Information, MessageButtons::Ok});
+}
+
+void frmWeaps::cmdBack_Click() {
+    close();
+    session_.OpenMain();
+}
+
+} // namespace tolvane

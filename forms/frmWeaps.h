@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui_frmWeaps.h"
+
+namespace tolvane {
+
+class Session;
+
+// The weapon window: the user's choices and values for one weapon, and "Generate!".
+class frmWeaps final : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmWeaps(Session& session);
+
+private:
+    void optSword_Click();
+    void optMace_Click();
+    void optBow_Click();
+    void optAxe_Click();
+    void optStaff_Click();
+    void optOnehand_Click();
+    void optTwohand_Click();
+    void optCraftyes_Click();
+    void Option1_Click();
+    void cmdGenerate_Click();
+    void cmdReset_Click();
+    void cmdBack_Click();
+
+    void SetCraftingBoxes(bool locked);
+
+    Session& session_;
+    Ui::frmWeaps ui;
+};
+
+} // namespace tolvane

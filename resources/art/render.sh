@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Renders our icon and banner drawings into the pictures the build ships. Run it after changing
+# a drawing; the pictures are committed, so builds need none of these tools.
+set -euo pipefail
+cd "$(dirname "$0")"
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" icon.svg -o "../icon-$size.png"
+done
+rsvg-convert -w 544 -h 128 banner.svg -o ../banner.png
+rsvg-convert -w 1088 -h 256 banner.svg -o ../banner@2x.png
+cp icon.svg ../icon.svg
+icotool -c -o ../tolvane.ico ../icon-16.png ../icon-24.png ../icon-32.png ../icon-48.png \
+  ../icon-64.png ../icon-128.png -r ../icon-256.png

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+
+#include "MessageBoxes.h"
+#include "Platform.h"
+#include "RunControl.h"
+#include "Session.h"
+#include "Variables.h"
+
+namespace tolvane::testing {
+
+// Records every message box and answers it from a queue, so that no test waits on a modal box.
+class FakeMessages final : public MessageBoxes {
+public:
+    struct Shown {
+        Message message;
+        QString window; // the caption of the window that raised it
+    };
+
+    MessageAnswer Show(QWidget* parent, const Message& message) override {
+        shown.push_back({message, parent ? parent->window()->windowTitle() : QString()});
+        if (message.buttons == MessageButtons::Ok) {
+            return MessageAnswer::Ok;
+        }
+        if (answers.empty()) {
+            ++unanswered;
+            return MessageAnswer::No;
+        }
+        const MessageAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    QList<Message> Messages() const {
+        QList<Message> list;
+        for (const Shown& s : shown) {
+            list.push_back(s.message);
+        }
+        return list;
+    }
+
+    std::deque<MessageAnswer> answers;
+    QList<Shown> shown;
+    int unanswered = 0;
+};
+
+class FakeRun final : public RunControl {
+public:
+    void EndRun() override { ++ended; }
+    int ended = 0;
+};
+
+// A fresh run: its own state, fakes and windows, with the start window open.
+struct Run {
+    explicit Run(Platform& platform) : session(vars, messages, run, platform) {}
+
+    Variables vars;
+    FakeMessages messages;
+    FakeRun run;
+    Session session;
+};
+
+// Lets deleted windows go and the session notice which are left.
+inline void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace tolvane::testing

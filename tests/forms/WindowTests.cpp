@@ -1,0 +1,678 @@
+#include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include "Catalogue.h"
+#include "FakePlatform.h"
+#include "Fakes.h"
+#include "Golden.h"
+
+using namespace tolvane;
+using namespace tolvane::testing;
+
+namespace {
+
+const QString Credit = QStringLiteral("By the Tolvane Scripting Circle");
+
+const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtDammin",
+                              "txtDammax",    "txtStrength",  "txtWeight", "txtHP",
+                              "txtResource1", "txtResource2", "txtBS"};
+
+template <typename T> T* Child(QWidget* window, const QString& name) {
+    if (!window) {
+        qFatal("no window to look in for %s", qPrintable(name));
+    }
+    T* child = window->findChild<T*>(name);
+    if (!child) {
+        qFatal("%s has no %s", qPrintable(window->objectName()), qPrintable(name));
+    }
+    return child;
+}
+
+bool IsOpen(QWidget* window) {
+    return window && window->isVisible();
+}
+
+} // namespace
+
+class WindowTests : public QObject {
+    Q_OBJECT
+
+private:
+    FakePlatform platform_;
+    std::unique_ptr<Run> run_;
+
+    Session& session() { return run_->session; }
+    QWidget* Main() { return session().mainWindow(); }
+    QWidget* Weaps() { return session().weapsWindow(); }
+    QWidget* Output() { return session().outputWindow(); }
+    QWidget* About() { return session().aboutWindow(); }
+    QLineEdit* Box(const QString& name) { return Child<QLineEdit>(Weaps(), name); }
+    QRadioButton* Option(const QString& name) { return Child<QRadioButton>(Weaps(), name); }
+    QComboBox* Graphic() { return Child<QComboBox>(Weaps(), "cmbWeapID"); }
+    QPlainTextEdit* OutputText() { return Child<QPlainTextEdit>(Output(), "txtOutput"); }
+
+    void Click(QAbstractButton* button) {
+        // Radio buttons lie over each other; their indicator is theirs alone.
+        const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2)
+                                                              : button->rect().center();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+    }
+    void Click(QWidget* window, const QString& button) {
+        Click(Child<QAbstractButton>(window, button));
+    }
+    void Select(const QString& option) { Click(Option(option)); }
+    void Type(const QString& box, const QString& text) { QTest::keyClicks(Box(box), text); }
+    void PickGraphic(int row) {
+        QComboBox* list = Graphic();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) {
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+    }
+    void GoToWeapons() {
+        Click(Main(), "cmdWeaps");
+        QVERIFY(IsOpen(Weaps()));
+    }
+    void TypeMossSword() {
+        Type("txtItemdef", "I_New_Sword");
+        Type("txtName", "Moss Sword");
+        Type("txtColor", "025");
+        Type("txtDammin", "5");
+        Type("txtDammax", "10");
+        Type("txtStrength", "40");
+        Type("txtWeight", "6");
+        Type("txtHP", "120");
+    }
+    void MakeMossSword() {
+        Select("optSword");
+        Select("optOnehand");
+        Select("Option1");
+        TypeMossSword();
+        PickGraphic(2);
+        Click(Weaps(), "cmdGenerate");
+    }
+    void TriggerMenu(const QString& menu, const QString& item) {
+        QMenu* m = Child<QMenu>(Main(), menu);
+        for (QAction* action : m->actions()) {
+            if (action->objectName() == item) {
+                action->trigger();
+                Settle();
+                return;
+            }
+        }
+        QFAIL(qPrintable("no menu item " + item));
+    }
+    QStringList OpenWindows() {
+        QStringList open;
+        for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+            if (IsOpen(w)) {
+                open << w->objectName();
+            }
+        }
+        open.sort();
+        return open;
+    }
+
+private slots:
+    void init() {
+        platform_ = FakePlatform{};
+        run_ = std::make_unique<Run>(platform_);
+        session().OpenMain();
+        Settle();
+    }
+
+    void cleanup() {
+        QCOMPARE(run_->messages.unanswered, 0);
+        run_.reset();
+        Settle();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void startWindowLayout() {
+        QWidget* main = Main();
+        QCOMPARE(main->windowTitle(), "Tolvane Script Generator - " + Credit);
+        QVERIFY(!main->windowIcon().isNull());
+        QWidget* client = Child<QWidget>(main, "centralwidget");
+        QCOMPARE(client->size(), QSize(541, 283));
+        QCOMPARE(main->minimumSize(), main->maximumSize());
+
+        auto* menuBar = Child<QMenuBar>(main, "menubar");
+        QStringList menus;
+        for (QAction* a : menuBar->actions()) {
+            menus << a->text().remove('&');
+            for (QAction* item : a->menu()->actions()) {
+                menus << "  " + item->text().remove('&');
+            }
+        }
+        QCOMPARE(menus, QStringList({"File", "  Exit", "Help", "  About"}));
+
+        auto* banner = Child<QLabel>(main, "Image1");
+        QCOMPARE(banner->geometry(), QRect(0, 0, 544, 128));
+        QVERIFY(!banner->pixmap().isNull());
+        QCOMPARE(Child<QGroupBox>(main, "Frame1")->title(), "Welcome! Choose a option below...");
+        QCOMPARE(Child<QLabel>(main, "Label2")->text(),
+                 "Currently there is only a Weapon Generator. More will come in later releases.");
+        auto* label1 = Child<QLabel>(main, "Label1");
+        QCOMPARE(label1->text(), "Weapon Generator");
+        QCOMPARE(label1->font().family(), "Arial");
+        QCOMPARE(label1->font().pointSizeF(), 11.25);
+        QVERIFY(label1->font().bold());
+        auto* go = Child<QPushButton>(main, "cmdWeaps");
+        QCOMPARE(go->text(), "Go!");
+        QCOMPARE(go->geometry(), QRect(328, 81, 41, 33));
+        QVERIFY(go->x() > label1->geometry().right());
+    }
+
+    void weaponWindowLayout() {
+        GoToWeapons();
+        QWidget* w = Weaps();
+        QCOMPARE(w->windowTitle(), "Tolvane Script Generator - Weapons - " + Credit);
+        QVERIFY(!w->windowIcon().isNull());
+        QCOMPARE(w->size(), QSize(542, 421));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+
+        const QList<std::pair<QString, QString>> frames = {
+            {"frmType", "Weapon Type"},
+            {"fraOptional", "Misc Settings"},
+            {"Frame1", "How Many Hands?"},
+            {"Frame2", "Craftable?"},
+            {"fraMain", "Main Settings"},
+            {"Frame4", "Graphic ID"},
+            {"Frame3", "Finish - Make sure all fields are filled out!"}};
+        for (const auto& [name, title] : frames) {
+            QCOMPARE(Child<QGroupBox>(w, name)->title(), title);
+        }
+        // Options share a group only within their own frame.
+        QCOMPARE(Option("optSword")->parentWidget()->objectName(), "frmType");
+        QCOMPARE(Option("optTwohand")->parentWidget()->objectName(), "Frame1");
+        QCOMPARE(Option("Option1")->parentWidget()->objectName(), "Frame2");
+        QCOMPARE(Option("Option1")->text(), "No");
+        QCOMPARE(Child<QGroupBox>(w, "Frame3")->geometry(), QRect(168, 336, 313, 73));
+        QCOMPARE(Child<QPushButton>(w, "cmdGenerate")->geometry(), QRect(16, 24, 81, 33));
+        QCOMPARE(Child<QPushButton>(w, "cmdReset")->text(), "Reset Fields");
+        QCOMPARE(Child<QPushButton>(w, "cmdBack")->text(), "Back Home");
+        QCOMPARE(Box("txtDammax")->geometry(), QRect(248, 96, 57, 19));
+        QCOMPARE(Box("txtBS")->geometry(), QRect(184, 216, 121, 19));
+
+        // Fresh window: nothing selected, every box empty, editable and plain.
+        for (QRadioButton* option : w->findChildren<QRadioButton*>()) {
+            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+        }
+        const QColor plain = QGuiApplication::palette().color(QPalette::Base);
+        for (const QString& name : AllBoxes) {
+            QLineEdit* box = Box(name);
+            QVERIFY(box->text().isEmpty() && !box->isReadOnly());
+            QCOMPARE(box->palette().color(QPalette::Base), plain);
+            QCOMPARE(box->maxLength(), 32767); // Qt's own ceiling, not ours
+        }
+        QCOMPARE(Graphic()->currentIndex(), -1);
+        QCOMPARE(Graphic()->count(), 24);
+        QVERIFY(!Graphic()->isEditable());
+        for (int row = 0; row < 24; ++row) {
+            QCOMPARE(Graphic()->itemText(row), GraphicTable[row].text.toString());
+        }
+    }
+
+    void labelsNameTheirBoxes() {
+        GoToWeapons();
+        const QList<std::tuple<QString, QString, QString>> rows = {
+            {"Label1", "Defname (ex. i_new_sword)", "txtItemdef"},
+            {"Label8", "Weapon Name (Moss Sword)", "txtName"},
+            {"Label9", "Color Code (ex. 025)", "txtColor"},
+            {"Label2", "Damage (Min | Max)", "txtDammin"},
+            {"Label3", "Required Strength", "txtStrength"},
+            {"Label4", "Weight", "txtWeight"},
+            {"Label5", "Weapons HP @ Create", "txtHP"},
+            {"Label6", "Resources (Amount | Itemdef)", "txtResource1"},
+            {"Label7", "Amount of Blacksmithing Needed", "txtBS"}};
+        for (const auto& [label, text, box] : rows) {
+            auto* l = Child<QLabel>(Weaps()->findChild<QWidget*>("fraMain"), label);
+            QCOMPARE(l->text(), text);
+            QCOMPARE(l->buddy(), Box(box));
+            QCOMPARE(l->geometry().right() + 1, 177);
+            QVERIFY(l->alignment() & Qt::AlignRight);
+        }
+        const QList<std::pair<QString, QString>> names = {
+            {"txtItemdef", "Definition name"},
+            {"txtName", "Weapon name"},
+            {"txtColor", "Color code"},
+            {"txtDammin", "Damage minimum"},
+            {"txtDammax", "Damage maximum"},
+            {"txtStrength", "Required strength"},
+            {"txtWeight", "Weight"},
+            {"txtHP", "Weapon hit points at creation"},
+            {"txtResource1", "Resource amount"},
+            {"txtResource2", "Resource definition name"},
+            {"txtBS", "Amount of blacksmithing needed"}};
+        for (const auto& [box, name] : names) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Box(box));
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), name);
+        }
+    }
+
+    void tabOrderFollowsTheForm() {
+        GoToWeapons();
+        const QStringList expected = {
+            "optSword",     "optMace",     "optBow",      "optAxe",      "optStaff", "optTwohand",
+            "optOnehand",   "optCraftyes", "Option1",     "txtItemdef",  "txtName",  "txtColor",
+            "txtDammin",    "txtDammax",   "txtStrength", "txtWeight",   "txtHP",    "txtResource1",
+            "txtResource2", "txtBS",       "cmbWeapID",   "cmdGenerate", "cmdReset", "cmdBack"};
+        QStringList chain;
+        QWidget* first = Weaps()->findChild<QWidget*>(expected.first());
+        QWidget* at = first;
+        do {
+            if (expected.contains(at->objectName())) {
+                chain << at->objectName();
+            }
+            at = at->nextInFocusChain();
+        } while (at != first);
+        QCOMPARE(chain, expected);
+    }
+
+    void boxesKeepOneLine() {
+        GoToWeapons();
+        QLineEdit* box = Box("txtName");
+        Type("txtName", "Moss");
+        box->insert("e\nSecond line\r\nthird");
+        QCOMPARE(box->text(), "Mosse");
+
+        // A paste in the middle keeps what stood after the cursor.
+        box->setText("AB");
+        box->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"x y\u2029z"));
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(box->text(), "Ax yB");
+
+        // Anything else, of any length, goes in as it is.
+        const QString odd = QString::fromUtf16(u"e\u0301 \u202E\u05D0 \U0001F5E1 \t%[]=");
+        box->clear();
+        box->insert(odd);
+        QCOMPARE(box->text(), odd);
+        const QString long_(20000, QChar('w'));
+        box->clear();
+        box->insert(long_);
+        QCOMPARE(box->text(), long_);
+    }
+
+    void generateAndCopyWholePath() {
+        GoToWeapons();
+        MakeMossSword();
+        QVERIFY(run_->messages.shown.isEmpty());
+        QVERIFY(IsOpen(Output()));
+        QVERIFY(IsOpen(Weaps()));
+        QCOMPARE(run_->vars.strOutput, golden::MossSword);
+
+        QWidget* out = Output();
+        QCOMPARE(out->windowTitle(), "Tolvane Script Generator - Output - " + Credit);
+        QVERIFY(!out->windowIcon().isNull());
+        QCOMPARE(out->size(), QSize(448, 256));
+        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(
+            !(out->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(out->windowHandle()->transientParent()); // no task bar button
+        QCOMPARE(Child<QPushButton>(out, "OKButton")->geometry(), QRect(176, 224, 81, 25));
+
+        QPlainTextEdit* text = OutputText();
+        QCOMPARE(text->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        QCOMPARE(text->document()->blockCount(), golden::MossSword.count("\r\n") + 1);
+        QCOMPARE(text->geometry(), QRect(8, 16, 433, 193));
+        QCOMPARE(text->palette().color(QPalette::Base), QColor(0, 0, 128));
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(255, 255, 255));
+        QCOMPARE(text->font().family(), "Arial");
+        QCOMPARE(text->font().pointSizeF(), 11.25);
+        QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(text->verticalScrollBar()->maximum() > 0); // longer than the box
+
+        // Locked: typing changes nothing, selecting and copying work from the keyboard...
+        text->setFocus();
+        QTest::keyClicks(text, "typed");
+        QTest::keyClick(text, Qt::Key_Delete);
+        QCOMPARE(text->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        QTest::keySequence(text, QKeySequence::SelectAll);
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString(golden::MossSword).replace("\r\n", "\n"));
+
+        // ...and from the context menu.
+        QGuiApplication::clipboard()->clear();
+        text->moveCursor(QTextCursor::Start);
+        std::unique_ptr<QMenu> menu(text->createStandardContextMenu());
+        QStringList offered;
+        for (QAction* a : menu->actions()) {
+            if (a->isEnabled() && !a->isSeparator()) {
+                offered << a->text().remove('&').section('\t', 0, 0);
+            }
+        }
+        QVERIFY(!offered.contains("Paste") && !offered.contains("Cut"));
+        for (const QString& wanted : {QStringLiteral("Select All"), QStringLiteral("Copy")}) {
+            std::unique_ptr<QMenu> m(text->createStandardContextMenu());
+            for (QAction* a : m->actions()) {
+                if (a->text().remove('&').section('\t', 0, 0) == wanted) {
+                    a->trigger();
+                }
+            }
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    void generateMessages_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("blank");
+        QTest::addColumn<int>("graphic");
+        QTest::addColumn<QStringList>("messages"); // prompt | title, in the order shown
+        QTest::addColumn<bool>("built");
+
+        const QStringList all = {"optSword", "optOnehand", "Option1"};
+        const QString warning = "You did not select a graphic! The script will not work "
+                                "properly!|Error with Input!";
+        QTest::newRow("nothing chosen or typed")
+            << QStringList() << AllBoxes << -1
+            << QStringList{"You must choose a Weapon Type!|Error with Input"} << false;
+        QTest::newRow("no hands") << QStringList{"optMace"} << QStringList() << 2
+                                  << QStringList{"You must choose One or Two handed!|Error with "
+                                                 "Input"}
+                                  << false;
+        QTest::newRow("no crafting")
+            << QStringList{"optBow", "optTwohand"} << AllBoxes << 2
+            << QStringList{"You must turn crafting On or Off!|Error with Input"} << false;
+        QTest::newRow("blank hit points")
+            << all << QStringList{"txtHP"} << 2
+            << QStringList{"You left a field blank!|Field Left Blank!"} << false;
+        QTest::newRow("blank name and weight")
+            << all << QStringList{"txtName", "txtWeight"} << -1
+            << QStringList{"You left a field blank!|Field Left Blank!"} << false;
+        QTest::newRow("blank colour is fine")
+            << all << QStringList{"txtColor"} << 2 << QStringList() << true;
+        QTest::newRow("heading row") << all << QStringList() << 10 << QStringList{warning} << true;
+        QTest::newRow("no graphic") << all << QStringList() << -1 << QStringList{warning} << true;
+    }
+
+    void generateMessages() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, blank);
+        QFETCH(int, graphic);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, built);
+
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        TypeMossSword();
+        for (const QString& box : blank) {
+            Box(box)->clear();
+        }
+        if (graphic >= 0) {
+            PickGraphic(graphic);
+        }
+        Click(Weaps(), "cmdGenerate");
+
+        QStringList shown;
+        for (const auto& s : run_->messages.shown) {
+            shown << s.message.prompt + "|" + s.message.title;
+            QCOMPARE(s.message.icon, MessageIcon::Information);
+            QCOMPARE(s.message.buttons, MessageButtons::Ok);
+            QCOMPARE(s.window, Weaps()->windowTitle());
+        }
+        QCOMPARE(shown, messages);
+        QCOMPARE(IsOpen(Output()), built);
+        QVERIFY(IsOpen(Weaps()));
+        QCOMPARE(run_->vars.strOutput.isEmpty(), !built);
+        QCOMPARE(Box("txtItemdef")->text(), blank.contains("txtItemdef") ? "" : "I_New_Sword");
+    }
+
+    void optionsReachTheStateOnlyWhenSelected() {
+        GoToWeapons();
+        Select("optSword");
+        Select("optAxe");
+        QCOMPARE(run_->vars.WeaponClass, WeaponClassChoice::Axe);
+        QCOMPARE(run_->vars.strType, "Type=t_weapon_sword");
+        Select("optStaff");
+        QCOMPARE(run_->vars.strSkill, "Skill=Fencing");
+        Select("optOnehand");
+        Select("optTwohand");
+        QCOMPARE(run_->vars.strTwohands, "Twohands=Y");
+
+        // A click on the option already selected leaves what was typed.
+        Select("optCraftyes");
+        Type("txtResource1", "12");
+        Type("txtBS", "50");
+        Select("optCraftyes");
+        QCOMPARE(Box("txtResource1")->text(), "12");
+        QCOMPARE(Box("txtBS")->text(), "50");
+        QCOMPARE(run_->vars.Crafting, CraftingChoice::Yes);
+    }
+
+    void craftingBoxesLockAndColour() {
+        GoToWeapons();
+        const QStringList crafting = {"txtResource1", "txtResource2", "txtBS"};
+        const QColor plain = QGuiApplication::palette().color(QPalette::Base);
+        for (const QString& box : crafting) {
+            Type(box, "typed");
+        }
+        Type("txtName", "keep");
+
+        Select("optCraftyes");
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(!Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
+            Type(box, "again");
+        }
+
+        Select("Option1");
+        QCOMPARE(run_->vars.Crafting, CraftingChoice::No);
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+            Type(box, "refused");
+            QVERIFY(Box(box)->text().isEmpty());
+        }
+        QCOMPARE(Box("txtName")->text(), "keep");
+
+        // Reset empties the boxes but leaves the choice, the lock and the colour.
+        PickGraphic(7);
+        Click(Weaps(), "cmdReset");
+        QCOMPARE(run_->messages.Messages(),
+                 QList<Message>({{"Values Reset!", "Reset Generator", MessageIcon::Information,
+                                  MessageButtons::Ok}}));
+        for (const QString& box : AllBoxes) {
+            QVERIFY(Box(box)->text().isEmpty());
+        }
+        QVERIFY(Option("Option1")->isChecked());
+        QCOMPARE(Graphic()->currentIndex(), 7);
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+        }
+
+        Select("optCraftyes");
+        for (const QString& box : crafting) {
+            QVERIFY(!Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
+        }
+    }
+
+    void outputYesReturnsToTheWeaponWindowAsItWas() {
+        GoToWeapons();
+        MakeMossSword();
+        run_->messages.answers = {MessageAnswer::Yes};
+        Click(Output(), "OKButton");
+        QCOMPARE(run_->messages.Messages(),
+                 QList<Message>({{"Do you want to make another?", "Exit?", MessageIcon::Question,
+                                  MessageButtons::YesNo}}));
+        QVERIFY(!IsOpen(Output()));
+        QCOMPARE(run_->run.ended, 0);
+        QVERIFY(Option("optSword")->isChecked() && Option("optOnehand")->isChecked() &&
+                Option("Option1")->isChecked());
+        QCOMPARE(Box("txtName")->text(), "Moss Sword");
+        QCOMPARE(Box("txtHP")->text(), "120");
+        QVERIFY(Box("txtBS")->isReadOnly());
+        QCOMPARE(Graphic()->currentIndex(), 2);
+
+        // Change one field and make another: a new output window with the new script.
+        Box("txtHP")->clear();
+        Type("txtHP", "99");
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(IsOpen(Output()));
+        QVERIFY(OutputText()->toPlainText().contains("\nHitpoints=99\n"));
+    }
+
+    void outputNoEndsTheRun() {
+        GoToWeapons();
+        MakeMossSword();
+        run_->messages.answers = {MessageAnswer::No};
+        Click(Output(), "OKButton");
+        QCOMPARE(run_->run.ended, 1);
+        QCOMPARE(OpenWindows(), QStringList());
+    }
+
+    void outputCloseBoxAsksNothing() {
+        GoToWeapons();
+        MakeMossSword();
+        Output()->close();
+        Settle();
+        QVERIFY(run_->messages.shown.isEmpty());
+        QVERIFY(!Output());
+        QCOMPARE(run_->run.ended, 0);
+        QCOMPARE(Box("txtName")->text(), "Moss Sword");
+    }
+
+    void outputWindowExistsOnce() {
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* first = Output();
+        Box("txtName")->clear();
+        Type("txtName", "Second Sword");
+        Click(Weaps(), "cmdGenerate");
+        QCOMPARE(Output(), first);
+        int outputs = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            outputs += w->objectName() == "frmOutput" && w->isVisible();
+        }
+        QCOMPARE(outputs, 1);
+        QVERIFY(run_->vars.strOutput.contains("Name=Second Sword"));
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    void earlierChoicesOutliveTheWindow() {
+        GoToWeapons();
+        MakeMossSword();
+        Output()->close();
+        Click(Weaps(), "cmdBack");
+        QVERIFY(IsOpen(Main()) && !Weaps());
+        GoToWeapons();
+        for (QRadioButton* option : Weaps()->findChildren<QRadioButton*>()) {
+            QVERIFY(!option->isChecked());
+        }
+        for (const QString& box : AllBoxes) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(!Box(box)->isReadOnly());
+        }
+        QCOMPARE(Graphic()->currentIndex(), -1);
+
+        // No option and no graphic selected: the earlier choices and ID line are used.
+        TypeMossSword();
+        Click(Weaps(), "cmdGenerate");
+        QCOMPARE(run_->messages.shown.size(), 1);
+        QCOMPARE(run_->messages.shown[0].message.title, "Error with Input!");
+        QCOMPARE(run_->vars.strOutput, golden::MossSword);
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    void navigation_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<int>("ended");
+        const QStringList none;
+        QTest::newRow("run start") << none << QStringList{"frmMain"} << 0;
+        QTest::newRow("go closes the only window first")
+            << QStringList{"go"} << QStringList{"frmWeaps"} << 0;
+        QTest::newRow("go, back") << QStringList{"go", "back"} << QStringList{"frmMain"} << 0;
+        QTest::newRow("go, back, go")
+            << QStringList{"go", "back", "go"} << QStringList{"frmWeaps"} << 0;
+        QTest::newRow("file exit") << QStringList{"exit"} << none << 1;
+        QTest::newRow("close the start window") << QStringList{"closeMain"} << none << 1;
+        QTest::newRow("close the weapon window") << QStringList{"go", "closeWeaps"} << none << 1;
+        QTest::newRow("output window alone keeps the run")
+            << QStringList{"go", "generate", "closeWeaps"} << QStringList{"frmOutput"} << 0;
+        QTest::newRow("then closing it ends the run")
+            << QStringList{"go", "generate", "closeWeaps", "closeOutput"} << none << 1;
+        QTest::newRow("generate opens output beside")
+            << QStringList{"go", "generate"} << QStringList{"frmOutput", "frmWeaps"} << 0;
+        QTest::newRow("exit with output open")
+            << QStringList{"go", "generate", "back", "exit"} << none << 1;
+    }
+
+    void navigation() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, open);
+        QFETCH(int, ended);
+        for (const QString& step : steps) {
+            if (step == "go") {
+                Click(Main(), "cmdWeaps");
+            } else if (step == "back") {
+                Click(Weaps(), "cmdBack");
+            } else if (step == "exit") {
+                TriggerMenu("mnuFile", "mnuExit");
+            } else if (step == "about") {
+                TriggerMenu("mnuHelp", "mnuAbout");
+            } else if (step == "generate") {
+                MakeMossSword();
+            } else {
+                QWidget* window = step == "closeMain"    ? Main()
+                                  : step == "closeWeaps" ? Weaps()
+                                  : step == "closeAbout" ? About()
+                                                         : Output();
+                QVERIFY2(window, qPrintable(step));
+                window->close();
+                Settle();
+            }
+            // The start and weapon windows are never open together.
+            QVERIFY(!(IsOpen(Main()) && IsOpen(Weaps())));
+        }
+        QCOMPARE(OpenWindows(), open);
+        QCOMPARE(run_->run.ended, ended);
+    }
+};
+
+namespace {
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so every time.
+void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.contains(QLatin1String("does not support raise()"))) {
+        defaultHandler(type, context, text);
+    }
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    defaultHandler = qInstallMessageHandler(QuietRaise);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    WindowTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "WindowTests.moc"
