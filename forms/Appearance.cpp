@@ -14,7 +14,7 @@ QString WithAuthorCredit(QStringView caption) {
 const QIcon& ToolIcon() {
     static const QIcon icon = [] {
         QIcon i;
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        for (int size : {16, 24, 32, 48, 64}) {
             i.addFile(QStringLiteral(":/tolvane/icon-%1.png").arg(size), QSize(size, size));
         }
         return i;

@@ -13,9 +13,7 @@
 namespace tolvane {
 
 Session::Session(Variables& vars, MessageBoxes& messages, RunControl& run, Platform& platform)
-    : vars_(vars), messages_(messages), run_(run), platform_(platform) {
-    owner_.create();
-}
+    : vars_(vars), messages_(messages), run_(run), platform_(platform) {}
 
 Session::~Session() {
     ended_ = true;
@@ -77,6 +75,9 @@ void Session::Present(QWidget* window, bool owned) {
         QMetaObject::invokeMethod(this, &Session::CheckAnyWindowOpen, Qt::QueuedConnection);
     });
     if (owned) {
+        if (!owner_.handle()) {
+            owner_.create();
+        }
         window->winId();
         window->windowHandle()->setTransientParent(&owner_);
     }

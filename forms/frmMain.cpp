@@ -1,11 +1,33 @@
 #include "frmMain.h"
 
 #include <QLayout>
+#include <QResource>
 
 #include "Appearance.h"
 #include "Session.h"
 
 namespace tolvane {
+
+namespace {
+
+// The banner is stored as plain pixels, so that the start window shows it without decoding a
+// picture; only high-DPI screens pay for decoding the sharper one.
+QPixmap BannerPicture(qreal devicePixelRatio) {
+    if (devicePixelRatio > 1.0) {
+        QPixmap sharp(QStringLiteral(":/tolvane/banner@2x.png"));
+        sharp.setDevicePixelRatio(2.0);
+        return sharp;
+    }
+    constexpr int width = 544, height = 128;
+    const QResource pixels(QStringLiteral(":/tolvane/banner.bgra"));
+    if (pixels.size() != width * height * 4 ||
+        pixels.compressionAlgorithm() != QResource::NoCompression) {
+        return {};
+    }
+    return QPixmap::fromImage(QImage(pixels.data(), width, height, QImage::Format_RGB32));
+}
+
+} // namespace
 
 frmMain::frmMain(Session& session) : session_(session) {
     ui.setupUi(this);
@@ -13,8 +35,7 @@ frmMain::frmMain(Session& session) : session_(session) {
     setWindowIcon(ToolIcon());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    ui.Image1->setPixmap(QIcon(QStringLiteral(":/tolvane/banner.png"))
-                             .pixmap(ui.Image1->size(), devicePixelRatioF()));
+    ui.Image1->setPixmap(BannerPicture(devicePixelRatioF()));
     SetArialPointSize(ui.Label1, 11.25, true);
     ui.Label1->adjustSize();
     ui.Label2->adjustSize();

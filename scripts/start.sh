@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build
-cmake --preset default -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=OFF >/dev/null
-cmake --build --preset default --target tolvane-script-generator
-exec ./build/default/app/tolvane-script-generator
+cmake --preset app >/dev/null
+cmake --build --preset app
+exec ./build/app/app/tolvane-script-generator

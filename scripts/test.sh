@@ -11,7 +11,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 for preset in default sanitize; do
   echo "== $preset"
-  cmake --preset "$preset" -DBUILD_TESTING=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
