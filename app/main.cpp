@@ -1,11 +1,18 @@
 #include <QApplication>
 
-#include "DesktopPlatform.h"
 #include "FixedTexts.h"
 #include "MessageBoxes.h"
 #include "RunControl.h"
 #include "Session.h"
 #include "Variables.h"
+
+#ifdef _WIN32
+#include "Win32Platform.h"
+using SystemPlatform = tolvane::Win32Platform;
+#else
+#include "DesktopPlatform.h"
+using SystemPlatform = tolvane::DesktopPlatform;
+#endif
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -16,7 +23,7 @@ int main(int argc, char* argv[]) {
 
     tolvane::QtMessageBoxes messages;
     tolvane::QtRunControl run;
-    tolvane::DesktopPlatform platform;
+    SystemPlatform platform;
     tolvane::Session session(tolvane::ProgramVariables(), messages, run, platform);
     session.OpenMain();
     return QApplication::exec();

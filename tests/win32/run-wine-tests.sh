@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the Windows platform tests under Wine, in a throw-away prefix whose registry keys are made
+# here with `wine reg`. Usage: run-wine-tests.sh DIR-WITH-THE-EXES
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d)
+export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
+trap cleanup EXIT
+
+wine wineboot --init >/dev/null 2>&1
+wineserver -w
+c="$WINEPREFIX/drive_c"
+
+reg() { wine reg "$@" >/dev/null 2>&1; }
+unreg() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
+run() { # phase and arguments; prints the checks, fails on any failed one
+  echo "-- $*"
+  wine "$bin/win32_platform_tests.exe" "$@" | tr -d '\r'
+}
+
+values='HKLM\SOFTWARE\TolvaneTest\Values'
+reg add "$values" /v WithZero /t REG_SZ /d 'C:\Program Files\With Zero\info.exe' /f
+reg add "$values" /v Number /t REG_DWORD /d 0x0A0B0C0D /f
+reg add "$values" /v Long /t REG_SZ /d "$(printf 'L%.0s' $(seq 1100))" /f
+reg add "$values" /v Binary /t REG_BINARY /d 01020304 /f
+# reg add always stores the terminating zero; a hex(1) entry stores text without one.
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TolvaneTest\\Values]\r\n"NoZero"=hex(1):41,42,43\r\n' \
+  > "$c/nozero.reg"
+wine reg import 'C:\nozero.reg' >/dev/null 2>&1
+run values
+
+info='HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO'
+location='HKLM\SOFTWARE\Microsoft\Shared Tools Location'
+unreg "$info"
+unreg "$location"
+run unavailable
+
+# A path with spaces, beside a trap that a command line split at the first space would start.
+msinfo='C:\Program Files\Common Files\Microsoft Shared\MSInfo\msinfo32.exe'
+mkdir -p "$c/Program Files/Common Files/Microsoft Shared/MSInfo"
+cp "$bin/fake_program.exe" "$c/Program Files/Common Files/Microsoft Shared/MSInfo/msinfo32.exe"
+cp "$bin/fake_program.exe" "$c/Program.exe"
+reg add "$info" /v PATH /t REG_SZ /d "$msinfo" /f
+run started "$msinfo"
+
+# The first key names a program that is not there: nothing starts.
+reg add "$info" /v PATH /t REG_SZ /d 'C:\Missing\msinfo32.exe' /f
+run unavailable
+
+# Only the second key: its folder, without the program, then with it.
+unreg "$info"
+reg add "$location" /v MSINFO /t REG_SZ /d 'C:\Tolvane Info' /f
+mkdir -p "$c/Tolvane Info"
+run unavailable
+cp "$bin/fake_program.exe" "$c/Tolvane Info/MSINFO32.EXE"
+run started 'C:\Tolvane Info\MSINFO32.EXE'
+echo "all Wine checks passed"
