@@ -108,8 +108,8 @@ int main(int argc, char* argv[]) {
     std::printf("platform %s, %d runs each, medians\n", std::getenv("QT_QPA_PLATFORM"), runs);
     std::printf("%-18s %10s %12s %14s\n", "", "to shown", "cpu time", "peak memory");
     for (int p = 0; p < count; ++p) {
-        std::printf("%-18s %7.1f ms %9.1f ms %10ld KiB\n", names[p], Median(ms[p]),
-                    Median(cpu[p]), Median(kib[p]));
+        std::printf("%-18s %7.1f ms %9.1f ms %10ld KiB\n", names[p], Median(ms[p]), Median(cpu[p]),
+                    Median(kib[p]));
     }
     for (int p = 1; p < count; ++p) {
         std::printf("tool / %-16s %4.3f x %11.3f x %12.3f x\n", names[p],

@@ -35,7 +35,9 @@ private:
     bool seen_ = false;
 };
 
-void InstallProbe() { QCoreApplication::instance()->installEventFilter(new FirstPaint); }
+void InstallProbe() {
+    QCoreApplication::instance()->installEventFilter(new FirstPaint);
+}
 
 } // namespace
 
