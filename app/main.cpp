@@ -18,6 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(tolvane::ToolName.toString());
     QApplication::setApplicationVersion(QStringLiteral("0.01"));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tolvane.scriptgenerator"));
     // The session decides when the run ends.
     QApplication::setQuitOnLastWindowClosed(false);
 

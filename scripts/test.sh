@@ -9,9 +9,14 @@ echo "== formatting"
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-for preset in default sanitize; do
-  echo "== $preset"
-  cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
-done
+run_preset() {
+  echo "== $1"
+  cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  cmake --build --preset "$1"
+  ctest --preset "$1" -j "$(nproc)"
+}
+
+run_preset default
+echo "== package"
+bash scripts/package-check.sh
+run_preset sanitize

@@ -4,6 +4,13 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 
+# The Windows resources: a GUI program, no console, with our icon.
+headers=$(x86_64-w64-mingw32-objdump -p "$bin/gui_resource_check.exe")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "not a GUI program" >&2; exit 1; }
+grep -q 'IDI_ICON1' <<<"$(x86_64-w64-mingw32-objdump -x "$bin/gui_resource_check.exe")" ||
+  { echo "no icon resource" >&2; exit 1; }
+echo "ok: the resource script builds a GUI program with its icon"
+
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d)
 export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
