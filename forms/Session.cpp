@@ -34,23 +34,26 @@ void Session::OpenWeaps() {
 }
 
 void Session::OpenOutput() {
-    if (output_ && output_->isVisible()) {
-        output_->raise();
-        output_->activateWindow();
-        return;
+    if (!BringToFront(output_)) {
+        output_ = new frmOutput(*this);
+        Present(output_, true);
     }
-    output_ = new frmOutput(*this);
-    Present(output_, true);
 }
 
 void Session::OpenAbout() {
-    if (about_ && about_->isVisible()) {
-        about_->raise();
-        about_->activateWindow();
-        return;
+    if (!BringToFront(about_)) {
+        about_ = new frmAbout(*this);
+        Present(about_, true);
     }
-    about_ = new frmAbout(*this);
-    Present(about_, true);
+}
+
+bool Session::BringToFront(QWidget* window) {
+    if (!window || !window->isVisible()) {
+        return false;
+    }
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 void Session::EndRun() {

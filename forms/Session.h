@@ -38,6 +38,8 @@ public:
     QWidget* aboutWindow() const { return about_; }
 
 private:
+    // Returns false when the window is not open.
+    bool BringToFront(QWidget* window);
     // An owned window has no task bar button of its own.
     void Present(QWidget* window, bool owned);
     void CheckAnyWindowOpen();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <limits>
 
 namespace tolvane {
 
@@ -32,6 +33,8 @@ QValidator::State FirstLineValidator::validate(QString& input, int& pos) const {
 }
 
 void MakeSingleLine(QLineEdit* box) {
+    // Qt would cut text at 32767 characters without a word.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setValidator(new FirstLineValidator(box));
 }
 

@@ -15,6 +15,7 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
+// A box for one line of any text: no length limit, and line breaks kept out.
 void MakeSingleLine(QLineEdit* box);
 
 } // namespace tolvane

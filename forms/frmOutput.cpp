@@ -7,6 +7,25 @@
 
 namespace tolvane {
 
+namespace {
+
+// Qt's word wrap slows with the square of an unbroken word's length, so a script holding a huge
+// word (a pasted block of text) would hang the window. Such a word wraps anywhere in either
+// mode, so then everything may.
+bool HasHugeWord(const QString& text) {
+    constexpr int huge = 4096;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > huge) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 frmOutput::frmOutput(Session& session) : session_(session) {
     ui.setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -15,7 +34,11 @@ frmOutput::frmOutput(Session& session) : session_(session) {
     setWindowIcon(ToolIcon());
     SetArialPointSize(ui.txtOutput, 11.25, false);
 
-    ui.txtOutput->setPlainText(session_.vars().strOutput);
+    const QString& script = session_.vars().strOutput;
+    if (HasHugeWord(script)) {
+        ui.txtOutput->setWordWrapMode(QTextOption::WrapAnywhere);
+    }
+    ui.txtOutput->setPlainText(script);
     connect(ui.OKButton, &QPushButton::clicked, this, &frmOutput::OKButton_Click);
 }
 

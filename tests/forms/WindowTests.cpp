@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <limits>
+
 #include "Catalogue.h"
 #include "FakePlatform.h"
 #include "Fakes.h"
@@ -162,7 +164,9 @@ private slots:
 
         auto* banner = Child<QLabel>(main, "Image1");
         QCOMPARE(banner->geometry(), QRect(0, 0, 544, 128));
-        QVERIFY(!banner->pixmap().isNull());
+        // On a high-DPI screen (QT_SCALE_FACTOR=2) the sharper picture, at the same size.
+        QCOMPARE(banner->pixmap().deviceIndependentSize().toSize(), QSize(544, 128));
+        QCOMPARE(banner->pixmap().devicePixelRatio(), main->devicePixelRatioF());
         QCOMPARE(Child<QGroupBox>(main, "Frame1")->title(), "Welcome! Choose a option below...");
         QCOMPARE(Child<QLabel>(main, "Label2")->text(),
                  "Currently there is only a Weapon Generator. More will come in later releases.");
@@ -217,7 +221,7 @@ private slots:
             QLineEdit* box = Box(name);
             QVERIFY(box->text().isEmpty() && !box->isReadOnly());
             QCOMPARE(box->palette().color(QPalette::Base), plain);
-            QCOMPARE(box->maxLength(), 32767); // Qt's own ceiling, not ours
+            QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
         }
         QCOMPARE(Graphic()->currentIndex(), -1);
         QCOMPARE(Graphic()->count(), 24);
@@ -303,10 +307,24 @@ private slots:
         box->clear();
         box->insert(odd);
         QCOMPARE(box->text(), odd);
-        const QString long_(20000, QChar('w'));
+        // A megabyte pasted is kept whole, and goes into the script whole.
+        const QString megabyte(1 << 20, QChar('w'));
         box->clear();
-        box->insert(long_);
-        QCOMPARE(box->text(), long_);
+        QGuiApplication::clipboard()->setText(megabyte);
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(box->text().size(), megabyte.size());
+        Select("optSword");
+        Select("optOnehand");
+        Select("Option1");
+        for (const char* name :
+             {"txtItemdef", "txtDammin", "txtDammax", "txtStrength", "txtWeight", "txtHP"}) {
+            Type(name, "1");
+        }
+        PickGraphic(1);
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(run_->vars.strOutput.contains("\r\nName=" + megabyte + "\r\n"));
+        QVERIFY(IsOpen(Output()));
+        QVERIFY(OutputText()->toPlainText().contains("\nName=" + megabyte + "\n"));
     }
 
     void generateAndCopyWholePath() {
@@ -336,6 +354,7 @@ private slots:
         QCOMPARE(text->font().family(), "Arial");
         QCOMPARE(text->font().pointSizeF(), 11.25);
         QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         QVERIFY(text->verticalScrollBar()->maximum() > 0); // longer than the box
 
         // Locked: typing changes nothing, selecting and copying work from the keyboard...
