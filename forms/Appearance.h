@@ -2,8 +2,6 @@
 
 #include <QIcon>
 
-class QFont;
-class QLineEdit;
 class QWidget;
 
 namespace tolvane {

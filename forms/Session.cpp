@@ -17,10 +17,13 @@ Session::Session(Variables& vars, MessageBoxes& messages, RunControl& run, Platf
 
 Session::~Session() {
     ended_ = true;
-    delete about_.data();
-    delete output_.data();
-    delete weaps_.data();
-    delete main_.data();
+    for (QWidget* window : Windows()) {
+        delete window;
+    }
+}
+
+std::array<QWidget*, 4> Session::Windows() const {
+    return {about_.data(), output_.data(), weaps_.data(), main_.data()};
 }
 
 void Session::OpenMain() {
@@ -61,7 +64,7 @@ void Session::EndRun() {
         return;
     }
     ended_ = true;
-    for (QWidget* window : {about_.data(), output_.data(), weaps_.data(), main_.data()}) {
+    for (QWidget* window : Windows()) {
         if (window) {
             window->hide();
         }
@@ -98,7 +101,7 @@ void Session::Present(QWidget* window, bool owned) {
 }
 
 void Session::CheckAnyWindowOpen() {
-    for (const QWidget* window : {main_.data(), weaps_.data(), output_.data(), about_.data()}) {
+    for (const QWidget* window : Windows()) {
         if (window && window->isVisible()) {
             return;
         }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <array>
+
 namespace tolvane {
 
 struct Variables;
@@ -38,6 +40,8 @@ public:
     QWidget* aboutWindow() const { return about_; }
 
 private:
+    // Every window of the run, open or null.
+    std::array<QWidget*, 4> Windows() const;
     // Returns false when the window is not open.
     bool BringToFront(QWidget* window);
     // An owned window has no task bar button of its own.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -17,11 +18,18 @@ Message Refusal(const char* prompt, const char* title = "Error with Input") {
                    MessageButtons::Ok};
 }
 
+std::array<QString*, 11> AllTexts(ScriptInputs& in) {
+    return {&in.definitionName, &in.weaponName,
+            &in.color,          &in.damageMin,
+            &in.damageMax,      &in.requiredStrength,
+            &in.weight,         &in.hitPoints,
+            &in.resourceAmount, &in.resourceDefinitionName,
+            &in.blacksmithing};
+}
+
 ScriptInputs AllFilled() {
     ScriptInputs in;
-    for (QString* text : {&in.definitionName, &in.weaponName, &in.color, &in.damageMin,
-                          &in.damageMax, &in.requiredStrength, &in.weight, &in.hitPoints,
-                          &in.resourceAmount, &in.resourceDefinitionName, &in.blacksmithing}) {
+    for (QString* text : AllTexts(in)) {
         *text = QStringLiteral("x");
     }
     in.graphicRow = 1;
@@ -190,9 +198,7 @@ TEST(Refusals, HostileInputsNeverBreakTheBuilder) {
             break;
         }
         ScriptInputs in;
-        for (QString* text : {&in.definitionName, &in.weaponName, &in.color, &in.damageMin,
-                              &in.damageMax, &in.requiredStrength, &in.weight, &in.hitPoints,
-                              &in.resourceAmount, &in.resourceDefinitionName, &in.blacksmithing}) {
+        for (QString* text : AllTexts(in)) {
             *text = gen.Next();
         }
         in.graphicRow = gen.Pick(-3, 27);
