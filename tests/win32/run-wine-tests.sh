@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Runs the Windows platform tests under Wine, in a throw-away prefix whose registry keys are made
-# here with `wine reg`. Usage: run-wine-tests.sh DIR-WITH-THE-EXES
+# here with `wine reg`. Usage: run-wine-tests.sh DIR-WITH-THE-TEST-EXES TOOL.exe
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+tool=$2
 
-# The Windows resources: a GUI program, no console, with our icon.
-headers=$(x86_64-w64-mingw32-objdump -p "$bin/gui_resource_check.exe")
+# The tool itself: a GUI program, no console, with our icon and version.
+headers=$(x86_64-w64-mingw32-objdump -p "$tool")
 grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "not a GUI program" >&2; exit 1; }
-grep -q 'IDI_ICON1' <<<"$(x86_64-w64-mingw32-objdump -x "$bin/gui_resource_check.exe")" ||
-  { echo "no icon resource" >&2; exit 1; }
-echo "ok: the resource script builds a GUI program with its icon"
+resources=$(x86_64-w64-mingw32-objdump -x "$tool")
+grep -q 'IDI_ICON1' <<<"$resources" || { echo "no icon resource" >&2; exit 1; }
+# Version strings are UTF-16 in the resource section.
+for text in "Tolvane Script Generator" "0.01"; do
+  LC_ALL=C grep -q "$(printf '%s' "$text" | sed 's/./&\\x00/g')" -aP "$tool" ||
+    { echo "no '$text' in the version information" >&2; exit 1; }
+done
+echo "ok: the tool is a GUI program with its icon and version"
 
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d)

@@ -1,0 +1,22 @@
+# Run by ctest through the file that qtest_discover_tests writes: asks the program for its test
+# functions and adds one test for each. A program that cannot list them becomes a failing test.
+execute_process(COMMAND ${emulator} ${program} -functions ${extra_args}
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
+                TIMEOUT 90)
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
+if(NOT status EQUAL 0 OR NOT functions)
+  add_test(${prefix}NOT_DISCOVERED ${CMAKE_COMMAND} -E echo
+           "${program} -functions failed (${status}): ${errors}")
+  set_tests_properties(${prefix}NOT_DISCOVERED PROPERTIES WILL_FAIL TRUE)
+  return()
+endif()
+foreach(function IN LISTS functions)
+  string(REPLACE "()" "" function "${function}")
+  add_test(${prefix}${function} ${emulator} ${program} ${function} ${extra_args})
+  if(environment)
+    set_tests_properties(${prefix}${function} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  if(fixtures)
+    set_tests_properties(${prefix}${function} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
+endforeach()

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Writes Liberation Sans, which has Arial's measures, under the family name Arial.
+
+Wine has no Arial, and its font replacement loses glyphs when Qt draws through GDI, so the test
+prefix gets a font that is Arial by name. Usage: arial-from-liberation.py LIBERATION_DIR FONTS_DIR
+"""
+import sys
+from pathlib import Path
+
+from fontTools.ttLib import TTFont
+
+STYLES = {
+    "Regular": ("arial.ttf", "Arial", "Regular"),
+    "Bold": ("arialbd.ttf", "Arial", "Bold"),
+    "Italic": ("ariali.ttf", "Arial", "Italic"),
+    "BoldItalic": ("arialbi.ttf", "Arial", "Bold Italic"),
+}
+
+
+def dehint(font: TTFont) -> None:
+    """Drops the hinting programs, which Wine's rasteriser runs wrongly for a few glyphs ('!'
+    came out empty at 8 points)."""
+    for table in ("fpgm", "prep", "cvt ", "hdmx", "LTSH", "VDMX"):
+        if table in font:
+            del font[table]
+    glyphs = font["glyf"]
+    for name in font.getGlyphOrder():
+        glyph = glyphs[name]
+        if hasattr(glyph, "program"):
+            glyph.program.fromBytecode(b"")
+    if "maxp" in font:
+        maxp = font["maxp"]
+        for field in ("maxZones", "maxTwilightPoints", "maxStorage", "maxFunctionDefs",
+                      "maxInstructionDefs", "maxStackElements", "maxSizeOfInstructions"):
+            if hasattr(maxp, field):
+                setattr(maxp, field, 0)
+
+
+def main() -> int:
+    source, target = Path(sys.argv[1]), Path(sys.argv[2])
+    target.mkdir(parents=True, exist_ok=True)
+    for style, (file_name, family, subfamily) in STYLES.items():
+        font = TTFont(source / f"LiberationSans-{style}.ttf")
+        full = family if subfamily == "Regular" else f"{family} {subfamily}"
+        names = font["name"]
+        for record in list(names.names):
+            if record.nameID in (16, 17, 21, 22):  # typographic names would override ours
+                names.removeNames(nameID=record.nameID)
+        for name_id, text in ((1, family), (2, subfamily), (3, f"{full} (Liberation)"),
+                              (4, full), (6, full.replace(" ", "-"))):
+            names.setName(text, name_id, 3, 1, 0x409)
+            names.setName(text, name_id, 1, 0, 0)
+        dehint(font)
+        font.save(target / file_name)
+        print(f"{file_name}: {full}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

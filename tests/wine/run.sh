@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under Wine, on the tests' private display if it is up.
+# ctest calls it for every Windows test. Usage: run.sh PREFIX PROGRAM.exe [ARGS...]
+# A Qt test's log goes to a file as well, since output piped out of a killed Wine process can be
+# lost; the program is ended well before ctest's own time limit, so that the log is always shown.
+set -uo pipefail
+prefix=$1
+program=$2
+shift 2
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+display=
+if [ -f "$prefix/display" ]; then
+  read -r display _ <"$prefix/display" || true
+fi
+export DISPLAY=$display
+
+args=("$@")
+log=
+for a in "$@"; do
+  if [ "$a" = -platform ]; then # a Qt program
+    log=$(mktemp "$prefix/drive_c/qtest-XXXXXX.txt")
+    windows_log=${log//\//\\}
+    args+=(-o "Z:$windows_log,txt")
+    break
+  fi
+done
+# Into a file, not ctest's pipe: Wine's services that a program starts would hold the pipe open.
+out=$(mktemp)
+timeout -k 5 "${TOLVANE_WINE_TIMEOUT:-100}" wine "$program" "${args[@]}" >"$out" 2>&1 </dev/null
+status=$?
+tr -d '\r' <"$out"
+rm -f "$out"
+if [ -n "$log" ]; then
+  tr -d '\r' <"$log"
+  rm -f "$log"
+fi
+[ "$status" -eq 124 ] && echo "run.sh: $program was still running after its time and was ended" >&2
+exit "$status"
