@@ -190,4 +190,32 @@ TEST_F(ProgramFolder, StartReturnsWhileTheProgramRunsAndLeavesNoChild) {
     EXPECT_FALSE(fs::exists(Ended())) << "the program ended before its time";
 }
 
+TEST_F(ProgramFolder, ProgramStartsWithNoSignalBlockedOrIgnored) {
+    const std::string program = AddLongProgram("hardinfo");
+    DesktopPlatform platform({Folder()});
+    // As a library in the tool might leave them.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipeBefore {};
+    struct sigaction usr2Before {};
+    ::sigaction(SIGPIPE, &ignore, &pipeBefore);
+    ::sigaction(SIGUSR2, &ignore, &usr2Before);
+    sigset_t blocked;
+    sigset_t maskBefore;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGTERM);
+    ::sigaddset(&blocked, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore);
+
+    const bool started = platform.StartProgram(program);
+
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGUSR2, &usr2Before, nullptr);
+    ::sigaction(SIGPIPE, &pipeBefore, nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForRecord(), "SigBlk: 0000000000000000\n"
+                               "SigIgn: 0000000000000000\n");
+    EXPECT_EQ(ChildrenLeft(), "none");
+}
+
 } // namespace
