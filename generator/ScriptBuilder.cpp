@@ -28,24 +28,6 @@ bool AnyRequiredBlank(const ScriptInputs& in) {
     return false;
 }
 
-// Definition names are nearly always ASCII, so they skip the full Unicode case mapping, which
-// gives the same result for them.
-void AppendLower(QString& line, const QString& text) {
-    const bool ascii =
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        line += text.toLower();
-        return;
-    }
-    const qsizetype start = line.size();
-    line += text;
-    for (QChar *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
-        if (c->unicode() >= 'A' && c->unicode() <= 'Z') {
-            *c = QChar(c->unicode() + ('a' - 'A'));
-        }
-    }
-}
-
 const QString& BannerText() {
     static const QString banner = BannerRule % LineEnd % u"//#     Created by " % ToolName %
                                   LineEnd % u"//#      " % AuthorCredit % LineEnd % u"//# Site: " %
@@ -92,9 +74,7 @@ GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
         line.resize(0);
         line += text;
     };
-    set(vars.strItemdef, u"[Itemdef ");
-    AppendLower(vars.strItemdef, in.definitionName);
-    vars.strItemdef += u']';
+    set(vars.strItemdef, u"[Itemdef " % in.definitionName.toLower() % u"]");
     set(vars.strName, u"Name=" % in.weaponName);
     vars.strSubsection = QStringLiteral("Subsection=Weapons");
     set(vars.strDescription, u"Description=" % in.weaponName);
@@ -104,8 +84,8 @@ GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
     set(vars.strColor, u"Color=" % in.color);
     set(vars.strReqstr, u"Reqstr=" % in.requiredStrength);
     set(vars.strSkillmake, u"Skillmake=Blacksmithing " % in.blacksmithing);
-    set(vars.strResources, u"Resources=" % in.resourceAmount % u" ");
-    AppendLower(vars.strResources, in.resourceDefinitionName);
+    set(vars.strResources,
+        u"Resources=" % in.resourceAmount % u" " % in.resourceDefinitionName.toLower());
 
     vars.strOutput = BuildScriptText(vars);
     return result;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,21 @@ public:
 private:
     std::string path_;
 };
+
+// Ignored signals and the signal mask pass through exec, and a library in our process may
+// have ignored SIGPIPE or blocked signals; the started program must begin as from a shell.
+// Only async-signal-safe calls, since it runs between fork and exec.
+void ResetSignals() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigemptyset(&byDefault.sa_mask);
+    for (int number = 1; number < NSIG; ++number) {
+        ::sigaction(number, &byDefault, nullptr); // refused for SIGKILL, SIGSTOP: harmless
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 } // namespace
 
@@ -109,6 +126,7 @@ bool DesktopPlatform::StartProgram(const std::string& path) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
+        ResetSignals();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::setsid();

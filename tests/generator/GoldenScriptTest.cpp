@@ -150,6 +150,49 @@ TEST(GoldenScript, LowerCasesOnlyTheDefinitionNames) {
     EXPECT_EQ(vars.strSkill, QStringLiteral("Skill=Mace Fighting"));
 }
 
+// 'A' and 'Z' are the ends of the ASCII capitals; '@' and '[' stand just outside them and are
+// not letters.
+TEST(GoldenScript, LowerCasesBothEndsOfTheAsciiCapitals) {
+    Variables vars;
+    ChooseWeaponClass(vars, WeaponClassChoice::Sword);
+    ChooseHands(vars, HandsChoice::Two);
+    ChooseCrafting(vars, CraftingChoice::Yes);
+    ScriptInputs in = MossSword();
+    in.definitionName = QStringLiteral("I_AZURE_Z@[A]");
+    in.weaponName = QStringLiteral("Azure Zweihander");
+    in.resourceAmount = QStringLiteral("8");
+    in.resourceDefinitionName = QStringLiteral("@[ZINC_BAR_A]");
+    in.blacksmithing = QStringLiteral("Z");
+
+    ASSERT_TRUE(GenerateScript(vars, in).built());
+    EXPECT_EQ(vars.strOutput,
+              Banner + QStringLiteral("[Itemdef i_azure_z@[a]]\r\n"
+                                      "ID=0f61\r\n"
+                                      "Name=Azure Zweihander\r\n"
+                                      "Resources=8 @[zinc_bar_a]\r\n"
+                                      "Skillmake=Blacksmithing Z\r\n"
+                                      "Type=t_weapon_sword\r\n"
+                                      "Dam=5,10\r\n"
+                                      "Skill=Swordsmanship\r\n"
+                                      "Twohands=Y\r\n"
+                                      "Weight=6\r\n"
+                                      "Reqstr=40\r\n"
+                                      "\r\n"
+                                      "Category=TolvaneGen\r\n"
+                                      "Subsection=Weapons\r\n"
+                                      "Description=Azure Zweihander\r\n"
+                                      "\r\n"
+                                      "ON=@Create\r\n"
+                                      "Hitpoints=120\r\n"
+                                      "Color=025\r\n"
+                                      "\r\n"
+                                      "ON=@Click\r\n"
+                                      "SRC.MESSAGE You see a faded inscription.\r\n"
+                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
+                                      "\r\n"
+                                      "[EOF]"));
+}
+
 // With no graphic the ID line is the last one found this run, or empty on the first build.
 TEST(GoldenScript, MissingGraphicWarnsAndCarriesTheIdOver) {
     const Message warning{QStringLiteral("You did not select a graphic! The script will not work "

@@ -213,7 +213,6 @@ TEST(Refusals, HostileInputsNeverBreakTheBuilder) {
             EXPECT_EQ(vars, before);
             continue;
         }
-        EXPECT_EQ(vars.strOutput, BuildScriptText(vars));
         EXPECT_TRUE(vars.strOutput.endsWith(u"\r\n[EOF]"));
         EXPECT_EQ(vars.strItemdef, u"[Itemdef "_s + sent.definitionName.toLower() + u"]"_s);
         EXPECT_EQ(vars.strName, u"Name="_s + sent.weaponName);

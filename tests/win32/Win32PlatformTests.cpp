@@ -30,8 +30,11 @@ void CheckValue(const char* what, const char* key, const char* name, const std::
     tolvane::Win32Platform platform;
     std::string text = before;
     const bool found = tolvane::GetKeyValue(platform, tolvane::RootLocalMachine, key, name, text);
+    // Long texts are told by their length, to keep the log readable.
+    const std::string shown =
+        text.size() > 80 ? std::to_string(text.size()) + " characters" : "'" + text + "'";
     Check(found == expectFound && text == expectText, what,
-          "found " + std::to_string(found) + ", text '" + text + "'");
+          "found " + std::to_string(found) + ", text " + shown);
 }
 
 int ValuesPhase() {
@@ -41,6 +44,10 @@ int ValuesPhase() {
     CheckValue("number value as &h and its bytes, last first", Values, "Number", "x", true,
                "&h0A0B0C0D");
     CheckValue("text value longer than the buffer", Values, "Long", "x", false, "");
+    CheckValue("text value of 1023 characters fills the buffer with its zero", Values, "Fill", "x",
+               true, std::string(1023, 'F'));
+    CheckValue("text value of 1024 characters is one byte too long", Values, "Over", "x", false,
+               "");
     CheckValue("value of another type leaves the text", Values, "Binary", "kept", true, "kept");
     CheckValue("missing value", Values, "Nothing", "x", false, "");
     CheckValue("missing key", "SOFTWARE\\TolvaneTest\\NoSuchKey", "PATH", "x", false, "");

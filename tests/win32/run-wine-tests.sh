@@ -38,6 +38,9 @@ values='HKLM\SOFTWARE\TolvaneTest\Values'
 reg add "$values" /v WithZero /t REG_SZ /d 'C:\Program Files\With Zero\info.exe' /f
 reg add "$values" /v Number /t REG_DWORD /d 0x0A0B0C0D /f
 reg add "$values" /v Long /t REG_SZ /d "$(printf 'L%.0s' $(seq 1100))" /f
+# The 1024-byte buffer's edge: 1023 characters and the zero fill it, 1024 do not fit.
+reg add "$values" /v Fill /t REG_SZ /d "$(printf 'F%.0s' $(seq 1023))" /f
+reg add "$values" /v Over /t REG_SZ /d "$(printf 'O%.0s' $(seq 1024))" /f
 reg add "$values" /v Binary /t REG_BINARY /d 01020304 /f
 # reg add always stores the terminating zero; a hex(1) entry stores text without one.
 printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\TolvaneTest\\Values]\r\n"NoZero"=hex(1):41,42,43\r\n' \
