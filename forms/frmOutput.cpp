@@ -33,6 +33,7 @@ frmOutput::frmOutput(Session& session) : session_(session) {
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Output - "));
     setWindowIcon(ToolIcon());
     SetArialPointSize(ui.txtOutput, 11.25, false);
+    ShareScrollBarPalette(ui.txtOutput);
 
     const QString& script = session_.vars().strOutput;
     if (HasHugeWord(script)) {

@@ -593,6 +593,39 @@ private slots:
         QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
     }
 
+    // Output windows come and go whole: none leaves a window or widget behind, and the scroll
+    // bars of each draw with the palette of the last one. The style keeps what it draws under
+    // the palette's key, so a new key in every window would leave the drawings of each closed
+    // one in Qt's pixmap cache.
+    void outputWindowsLeaveNothingBehind() {
+        GoToWeapons();
+        MakeMossSword();
+        qint64 barPalette = 0;
+        qsizetype windows = 0;
+        qsizetype widgets = 0;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            QVERIFY(IsOpen(Output()));
+            QPlainTextEdit* text = OutputText();
+            for (QScrollBar* bar : {text->verticalScrollBar(), text->horizontalScrollBar()}) {
+                QVERIFY(bar->palette() == text->palette()); // in the box's colours
+                if (cycle > 0) {
+                    QCOMPARE(bar->palette().cacheKey(), barPalette);
+                }
+            }
+            barPalette = text->verticalScrollBar()->palette().cacheKey();
+            run_->messages.answers = {MessageAnswer::Yes};
+            Click(Output(), "OKButton");
+            QVERIFY(!Output());
+            if (cycle == 0) {
+                windows = QGuiApplication::allWindows().size();
+                widgets = QApplication::allWidgets().size();
+            }
+            QCOMPARE(QGuiApplication::allWindows().size(), windows);
+            QCOMPARE(QApplication::allWidgets().size(), widgets);
+            Click(Weaps(), "cmdGenerate");
+        }
+    }
+
     void earlierChoicesOutliveTheWindow() {
         GoToWeapons();
         MakeMossSword();
