@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -649,6 +650,60 @@ private slots:
         QCOMPARE(run_->messages.shown[0].message.title, "Error with Input!");
         QCOMPARE(run_->vars.strOutput, golden::MossSword);
         QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    void everyTextFitsItsControl() {
+        QStringList cut;
+        const auto check = [&cut](QWidget* window) {
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) {
+                    continue;
+                }
+                const QRect room = label->contentsRect();
+                const QSize needed =
+                    label->wordWrap()
+                        ? QSize(0, label->heightForWidth(room.width()))
+                        : label->fontMetrics().size(Qt::TextSingleLine, label->text());
+                if (needed.width() > room.width() || needed.height() > room.height()) {
+                    cut << label->objectName();
+                }
+            }
+            for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+                if (option->sizeHint().width() > option->width()) {
+                    cut << option->objectName();
+                }
+            }
+            // Push buttons' size hints hold a minimum width of their own; the text is what counts.
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                const QString text = QString(button->text()).remove(u'&');
+                if (button->fontMetrics().horizontalAdvance(text) + 6 > button->width()) {
+                    cut << button->objectName();
+                }
+            }
+            for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+                QStyleOptionGroupBox option;
+                option.initFrom(frame);
+                option.text = frame->title();
+                option.textAlignment = frame->alignment();
+                option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+                option.lineWidth = 1;
+                const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                   QStyle::SC_GroupBoxLabel, frame);
+                if (!frame->rect().contains(title) ||
+                    title.width() < frame->fontMetrics().horizontalAdvance(frame->title())) {
+                    cut << frame->objectName();
+                }
+            }
+        };
+        TriggerMenu("mnuHelp", "mnuAbout");
+        check(About());
+        check(Main());
+        GoToWeapons();
+        MakeMossSword();
+        check(Weaps());
+        check(Output());
+        QCOMPARE(cut.join(u' '), QString());
     }
 
     void aboutWindowLayout() {

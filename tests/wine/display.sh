@@ -16,7 +16,7 @@ stop_display() {
 }
 
 case "$action" in
-  stop) stop_display; wineserver -k 2>/dev/null || true; exit 0 ;;
+  stop) stop_display; wineserver -k 2>/dev/null || true; timeout 30 wineserver -w || true; exit 0 ;;
   start) ;;
   *) echo "usage: display.sh start|stop PREFIX" >&2; exit 2 ;;
 esac
@@ -35,11 +35,16 @@ DISPLAY=$display setsid openbox >/dev/null 2>&1 &
 wm=$!
 echo "$display $xvfb $wm" >"$state"
 # One Wine server for every test, instead of one started and stopped for each.
-(DISPLAY=$display setsid wineserver -p >/dev/null 2>&1 </dev/null &)
+# It returns once it is serving, in the background (or at once if one is running already).
+DISPLAY=$display wineserver -p >/dev/null 2>&1 </dev/null || true
 # The first window starts Wine's desktop and services, which stay: started once here, they are
 # not raced for by tests starting together.
-DISPLAY=$display timeout 120 wine "$3" >/dev/null 2>&1 </dev/null ||
-  { echo "Wine does not open windows on $display in $prefix" >&2; exit 1; }
+warmed=
+for _ in 1 2 3; do
+  DISPLAY=$display timeout 120 wine "$3" >/dev/null 2>&1 </dev/null && { warmed=1; break; }
+  sleep 1
+done
+[ -n "$warmed" ] || { echo "Wine does not open windows on $display in $prefix" >&2; exit 1; }
 for _ in $(seq 50); do
   DISPLAY=$display xdpyinfo >/dev/null 2>&1 && exit 0
   sleep 0.1

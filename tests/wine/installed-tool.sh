@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The shipped installer on a clean Windows (a fresh Wine prefix on a private display with a
+# window manager): installs silently, checks the files, shortcut and uninstall entry, starts the
+# installed tool and makes one script through its real windows with the pointer and keyboard,
+# checks the script that a copy puts on the Windows clipboard, starts System Info, and then
+# uninstalls and checks that nothing is left. The same again for an install for this user only.
+# Usage: installed-tool.sh SETUP.exe BIN-DIR SCREENSHOT-DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+setup=$(realpath "$1")
+bin=$(realpath "$2")
+shots=$3
+mkdir -p "$shots"
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb= wm= tool=
+cleanup() {
+  kill $tool $wm $xvfb 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+bash "$here/prefix.sh" "$WINEPREFIX"
+c=$WINEPREFIX/drive_c
+
+fifo=$work/displayfd
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+export DISPLAY=:$number
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+win() { timeout 120 wine "$@" </dev/null >"$work/wine.log" 2>&1; }
+key_value() { # KEY VALUE: prints the value's data, or nothing
+  timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+}
+window() { # waits for a visible window whose caption starts with $1 and prints its id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+      { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window '$1'"
+}
+gone() { # waits until no visible window's caption starts with $1
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window '$1' is still open"
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+type_into() { click "$1" "$2" "$3"; xdotool type --delay 20 "$4"; sleep 0.1; }
+keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
+shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScriptGenerator'
+product="Tolvane Script Generator"
+credit="By the Tolvane Scripting Circle"
+installed_files=(tolvane-script-generator.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+                 libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll
+                 styles/qwindowsvistastyle.dll licenses/Qt/LGPL-3.0-only.txt README.txt
+                 uninstall.exe)
+
+check_installed() { # FOLDER SHORTCUT KEY
+  local folder=$1 shortcut=$2 key=$3
+  for f in "${installed_files[@]}"; do
+    [ -f "$folder/$f" ] || fail "not installed: $f"
+  done
+  [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+  [ "$(key_value "$key" DisplayName)" = "$product" ] || fail "uninstall entry: no DisplayName"
+  [ "$(key_value "$key" DisplayVersion)" = "0.01" ] || fail "uninstall entry: version"
+  [ "$(key_value "$key" Publisher)" = "$credit" ] || fail "uninstall entry: publisher"
+  key_value "$key" UninstallString | grep -q 'uninstall.exe' || fail "no UninstallString"
+  ok "installed into $folder, with its shortcut and uninstall entry"
+}
+
+check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
+  local folder=$1 shortcut=$2 key=$3
+  win "$4" /S || fail "the uninstaller failed"
+  # The uninstaller hands over to a copy of itself and returns at once.
+  for _ in $(seq 300); do [ -d "$folder" ] || break; sleep 0.1; done
+  [ ! -e "$folder" ] || fail "left behind: $(cd "$folder" && find . -mindepth 1 | head -n 5)"
+  [ ! -e "$shortcut" ] || fail "the shortcut is still there"
+  timeout 60 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
+  ok "uninstalled: no file, shortcut or registry entry left"
+}
+
+# -- For every user, into Program Files: the default for an administrator.
+win "$setup" /S || fail "the installer failed"
+folder="$c/Program Files/$product"
+shortcut="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk"
+check_installed "$folder" "$shortcut" "$uninstall_key"
+
+# The system information program stands in at the path the registry names.
+msinfo_dir="$c/Program Files/Common Files/Microsoft Shared/MSInfo"
+mkdir -p "$msinfo_dir"
+cp "$bin/fake_program.exe" "$msinfo_dir/msinfo32.exe"
+timeout 60 wine reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ \
+  /d 'C:\Program Files\Common Files\Microsoft Shared\MSInfo\msinfo32.exe' /f >/dev/null 2>&1
+rm -f "$c/tolvane-started.txt"
+
+wine "C:\\Program Files\\$product\\tolvane-script-generator.exe" </dev/null >"$work/tool.log" 2>&1 &
+tool=$!
+main=$(window "$product - By")
+sleep 2
+kill -0 $tool 2>/dev/null || fail "the installed tool did not keep running"
+ok "the installed tool shows its start window and keeps running"
+shot "$main" windows-start-window
+
+# Help > About, then System Info by its access key.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+keys alt+h a
+about=$(window "About $product")
+shot "$about" windows-about-window
+keys alt+s
+for _ in $(seq 100); do [ -s "$c/tolvane-started.txt" ] && break; sleep 0.1; done
+grep -qi 'msinfo32.exe' "$c/tolvane-started.txt" 2>/dev/null ||
+  fail "System Info did not start the program the registry names"
+ok "System Info started the program that the registry names"
+keys Escape
+gone "About $product"
+
+# Go!, the choices, the boxes and a graphic, then Generate!.
+click "$main" 348 $((128 + 97 + 22))
+weaps=$(window "$product - Weapons")
+click "$weaps" 54 56    # Sword
+click "$weaps" 62 280   # One
+click "$weaps" 62 368   # No
+type_into "$weaps" 362 41 "I_New_Sword"
+type_into "$weaps" 362 65 "Moss Sword"
+type_into "$weaps" 362 89 "025"
+type_into "$weaps" 362 113 "5"
+type_into "$weaps" 426 113 "10"
+type_into "$weaps" 362 137 "40"
+type_into "$weaps" 362 161 "6"
+type_into "$weaps" 362 185 "120"
+click "$weaps" 322 298  # the graphic list
+keys Down Down Return # Longsword
+shot "$weaps" windows-weapon-window
+click "$weaps" 224 376  # Generate!
+output=$(window "$product - Output")
+shot "$output" windows-output-window
+
+# Select all and copy, from the keyboard, in the output box.
+click "$output" 200 100
+keys ctrl+a ctrl+c
+win "$bin/clipboard_text.exe" 'C:\clipboard.txt' || fail "no text on the clipboard"
+printf '%s\r\n' \
+  '//###############################################//' \
+  '//#     Created by Tolvane Script Generator' \
+  "//#      $credit" \
+  '//# Site: https://tolvane.example.org/' \
+  '//# Free to use, share and change on your own game server.' \
+  '//###############################################//' \
+  '[Itemdef i_new_sword]' 'ID=0f61' 'Name=Moss Sword' 'Type=t_weapon_sword' 'Dam=5,10' \
+  'Skill=Swordsmanship' 'Twohands=N' 'Weight=6' 'Reqstr=40' '' 'Category=TolvaneGen' \
+  'Subsection=Weapons' 'Description=Moss Sword' '' 'ON=@Create' 'Hitpoints=120' 'Color=025' '' \
+  'ON=@Click' 'SRC.MESSAGE You see a faded inscription.' \
+  "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'" '' >"$work/expected.txt"
+printf '[EOF]' >>"$work/expected.txt"
+cmp "$work/expected.txt" "$c/clipboard.txt" ||
+  { diff <(od -c "$work/expected.txt") <(od -c "$c/clipboard.txt") | head -n 20 >&2
+    fail "the copied script is not the script, CR LF and all"; }
+ok "a copy from the output box puts the whole script on the clipboard, CR LF and all"
+
+# OK, then No: the run ends.
+xdotool windowactivate --sync "$output" 2>/dev/null || true
+click "$output" 216 236 # OK
+question=$(window "Exit?")
+shot "$question" windows-exit-question
+keys n
+for _ in $(seq 100); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
+kill -0 $tool 2>/dev/null && fail "the tool did not end on No"
+tool=
+ok "OK, then No ends the run"
+
+check_uninstalled "$folder" "$shortcut" "$uninstall_key" "C:\\Program Files\\$product\\uninstall.exe"
+
+# -- For this user only.
+win "$setup" /S /CurrentUser || fail "the installer failed for this user"
+user_folder=$(find "$c/users" -maxdepth 5 -type d -path "*/Programs/$product" | head -n 1)
+[ -n "$user_folder" ] || fail "the install for this user is not under the user's programs"
+user_shortcut=$(find "$c/users" -type f -name "$product.lnk" | head -n 1)
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScriptGenerator'
+check_installed "$user_folder" "${user_shortcut:-missing}" "$user_key"
+timeout 60 wine reg query "$uninstall_key" >/dev/null 2>&1 &&
+  fail "an install for this user wrote the machine's uninstall entry"
+windows_folder=$(winepath -w "$user_folder" 2>/dev/null | tr -d '\r')
+check_uninstalled "$user_folder" "$user_shortcut" "$user_key" "$windows_folder\\uninstall.exe"
+echo "all checks of the installed tool passed"
