@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named jobs need and are missing; does nothing when all
-# are present. Jobs: build, test, shots.
+# are present. Jobs: build, test, windows, shots.
 set -euo pipefail
 
 packages=()
@@ -8,8 +8,14 @@ for job in "$@"; do
   case "$job" in
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
                       fonts-liberation) ;;
-    test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format
-                     g++-mingw-w64-x86-64 wine wine64 dpkg-dev desktop-file-utils appstream) ;;
+    # The code is formatted with this clang-format; other major versions format differently.
+    test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-14
+                     dpkg-dev desktop-file-utils appstream) ;;
+    # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
+    windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+                        binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
+                        xvfb openbox xdotool x11-utils imagemagick python3-fonttools
+                        fonts-liberation) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils) ;;
     *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
   esac

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test: once in
-# Release and once under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings fail the build.
+# Release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once cross-built for
+# Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
+# to end. Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh build test
+bash scripts/deps.sh build test windows
 
 echo "== formatting"
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
-clang-format --dry-run --Werror "${sources[@]}"
+clang-format-14 --dry-run --Werror "${sources[@]}"
 
 run_preset() {
   echo "== $1"
@@ -20,3 +22,4 @@ run_preset default
 echo "== package"
 bash scripts/package-check.sh
 run_preset sanitize
+TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
