@@ -86,13 +86,17 @@ void frmWeaps::Option1_Click() {
 }
 
 void frmWeaps::SetCraftingBoxes(bool locked) {
-    const QColor background =
-        locked ? QColor(64, 64, 64) : QGuiApplication::palette().color(QPalette::Base);
     for (QLineEdit* box : {ui.txtResource1, ui.txtResource2, ui.txtBS}) {
         box->setReadOnly(locked);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, background);
-        box->setPalette(palette);
+        if (locked) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Base, QColor(64, 64, 64));
+            box->setPalette(palette);
+        } else {
+            // An empty palette sets no colour of its own, so the box follows the system's
+            // colours again, through any later change of theme.
+            box->setPalette(QPalette());
+        }
         box->clear();
     }
 }

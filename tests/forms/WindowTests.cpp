@@ -48,6 +48,26 @@ bool IsOpen(QWidget* window) {
     return window && window->isVisible();
 }
 
+// The system's colours for one test, as a theme change sets them; the old ones come back after.
+// The offscreen Base colour is white, so a box painted white would pass for a plain one.
+class SystemColours {
+public:
+    explicit SystemColours(const QColor& base) : saved_(QApplication::palette()) { Change(base); }
+    ~SystemColours() { QApplication::setPalette(saved_); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+
+    void Change(const QColor& base) {
+        QPalette palette = saved_;
+        palette.setColor(QPalette::Base, base);
+        QApplication::setPalette(palette);
+        Settle(); // the windows hear of it through the event loop
+    }
+
+private:
+    QPalette saved_;
+};
+
 } // namespace
 
 class WindowTests : public QObject {
@@ -481,9 +501,10 @@ private slots:
     }
 
     void craftingBoxesLockAndColour() {
+        const QColor plain(255, 248, 220);
+        SystemColours colours(plain);
         GoToWeapons();
         const QStringList crafting = {"txtResource1", "txtResource2", "txtBS"};
-        const QColor plain = QGuiApplication::palette().color(QPalette::Base);
         for (const QString& box : crafting) {
             Type(box, "typed");
         }
@@ -529,6 +550,20 @@ private slots:
             QVERIFY(!Box(box)->isReadOnly());
             QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
         }
+
+        // A change of theme shows in the unlocked boxes as in any other, and leaves the locked
+        // ones dark grey.
+        const QColor dark(30, 30, 36);
+        colours.Change(dark);
+        for (const QString& box : AllBoxes) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), dark);
+        }
+        Select("Option1");
+        colours.Change(plain);
+        for (const QString& box : crafting) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+        }
+        QCOMPARE(Box("txtName")->palette().color(QPalette::Base), plain);
     }
 
     void outputYesReturnsToTheWeaponWindowAsItWas() {
