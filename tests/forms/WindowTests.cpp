@@ -671,6 +671,10 @@ private slots:
         auto* icon = Child<QLabel>(about, "picIcon");
         QCOMPARE(icon->geometry(), QRect(16, 16, 42, 42));
         QVERIFY(!icon->pixmap().isNull());
+        // On a high-DPI screen (QT_SCALE_FACTOR=2) a pixel of the picture for each of the
+        // screen's, at the same size.
+        QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(42, 42));
+        QCOMPARE(icon->pixmap().devicePixelRatio(), about->devicePixelRatioF());
         const QList<std::tuple<QString, QString, QRect>> labels = {
             {"lblTitle", "Tolvane Script Generator v0.1 Beta", QRect(70, 16, 259, 32)},
             {"lblVersion", Credit + "\nhttps://tolvane.example.org/", QRect(72, 52, 227, 31)},
