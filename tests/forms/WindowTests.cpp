@@ -653,6 +653,92 @@ private slots:
         QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
     }
 
+    // The output and About windows have no task bar button: minimised, they come back when
+    // brought to the front, and when the window that brings them to the front closes.
+    void minimisedWindowsComeBack_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("minimised");
+        const QStringList none;
+        QTest::newRow("output minimised beside the weapon window")
+            << QStringList{"go", "generate", "minimiseOutput"}
+            << QStringList{"frmOutput", "frmWeaps"} << QStringList{"frmOutput"};
+        QTest::newRow("generate brings it back with its text")
+            << QStringList{"go", "generate", "minimiseOutput", "generateAgain"}
+            << QStringList{"frmOutput", "frmWeaps"} << none;
+        QTest::newRow("closing the weapon window brings it back")
+            << QStringList{"go", "generate", "minimiseOutput", "closeWeaps"}
+            << QStringList{"frmOutput"} << none;
+        QTest::newRow("back home brings it back")
+            << QStringList{"go", "generate", "minimiseOutput", "back"}
+            << QStringList{"frmMain", "frmOutput"} << none;
+        QTest::newRow("output alone is never left minimised")
+            << QStringList{"go", "generate", "closeWeaps", "minimiseOutput"}
+            << QStringList{"frmOutput"} << none;
+        QTest::newRow("about minimised beside the start window")
+            << QStringList{"about", "minimiseAbout"} << QStringList{"frmAbout", "frmMain"}
+            << QStringList{"frmAbout"};
+        QTest::newRow("help about brings it back") << QStringList{"about", "minimiseAbout", "about"}
+                                                   << QStringList{"frmAbout", "frmMain"} << none;
+        QTest::newRow("go brings it back") << QStringList{"about", "minimiseAbout", "go"}
+                                           << QStringList{"frmAbout", "frmWeaps"} << none;
+        QTest::newRow("closing the start window brings it back")
+            << QStringList{"about", "minimiseAbout", "closeMain"} << QStringList{"frmAbout"}
+            << none;
+        QTest::newRow("about alone is never left minimised")
+            << QStringList{"about", "closeMain", "minimiseAbout"} << QStringList{"frmAbout"}
+            << none;
+        const QStringList both = {"about", "go", "generate", "minimiseAbout", "minimiseOutput"};
+        QTest::newRow("both minimised, weapon window closed")
+            << both + QStringList{"closeWeaps"} << QStringList{"frmAbout", "frmOutput"} << none;
+    }
+
+    void minimisedWindowsComeBack() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, minimised);
+        QWidget* firstOutput = nullptr;
+        for (const QString& step : steps) {
+            if (step == "go") {
+                Click(Main(), "cmdWeaps");
+            } else if (step == "back") {
+                Click(Weaps(), "cmdBack");
+            } else if (step == "about") {
+                TriggerMenu("mnuHelp", "mnuAbout");
+            } else if (step == "generate") {
+                MakeMossSword();
+                firstOutput = Output();
+            } else if (step == "generateAgain") {
+                Box("txtName")->clear();
+                Type("txtName", "Second Sword");
+                Click(Weaps(), "cmdGenerate");
+                QCOMPARE(Output(), firstOutput);
+            } else if (step.startsWith("minimise")) {
+                QWidget* window = step == "minimiseOutput" ? Output() : About();
+                QVERIFY2(IsOpen(window), qPrintable(step));
+                window->setWindowState(Qt::WindowMinimized);
+                Settle();
+            } else {
+                QWidget* window = step == "closeMain" ? Main() : Weaps();
+                QVERIFY2(window, qPrintable(step));
+                window->close();
+                Settle();
+            }
+        }
+        QCOMPARE(OpenWindows(), open);
+        QStringList isMinimised;
+        for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+            if (IsOpen(w) && w->isMinimized()) {
+                isMinimised << w->objectName();
+            }
+        }
+        QCOMPARE(isMinimised, minimised);
+        QCOMPARE(run_->run.ended, 0);
+        if (IsOpen(Output())) {
+            QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        }
+    }
+
     void aboutWindowLayout() {
         TriggerMenu("mnuHelp", "mnuAbout");
         QWidget* about = About();
