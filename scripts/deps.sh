@@ -10,7 +10,7 @@ for job in "$@"; do
                       fonts-liberation) ;;
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format
                      g++-mingw-w64-x86-64 wine wine64 dpkg-dev desktop-file-utils appstream) ;;
-    shots) packages+=(xvfb xdotool imagemagick x11-utils) ;;
+    shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
   esac
 done
