@@ -5,7 +5,6 @@
 #include "MessageBoxes.h"
 #include "ScriptBuilder.h"
 #include "Session.h"
-#include "SingleLine.h"
 
 namespace tolvane {
 
@@ -29,11 +28,6 @@ frmWeaps::frmWeaps(Session& session) : session_(session) {
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
     setWindowIcon(ToolIcon());
 
-    for (QLineEdit* box :
-         {ui.txtItemdef, ui.txtName, ui.txtColor, ui.txtDammin, ui.txtDammax, ui.txtStrength,
-          ui.txtWeight, ui.txtHP, ui.txtResource1, ui.txtResource2, ui.txtBS}) {
-        MakeSingleLine(box);
-    }
     for (const GraphicRow& row : GraphicTable) {
         ui.cmbWeapID->addItem(row.text.toString());
     }

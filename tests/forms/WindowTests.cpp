@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,6 +143,47 @@ private:
             }
         }
         QFAIL(qPrintable("no menu item " + item));
+    }
+    // Right-clicks the box and picks an item of its menu, which must be offered.
+    void BoxMenu(QLineEdit* box, const QString& item) {
+        const QPoint at = box->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &event);
+        auto* menu = box->findChild<QMenu*>("qt_edit_menu");
+        QVERIFY(menu);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text().remove('&').section('\t', 0, 0) == item) {
+                chosen = a;
+            }
+        }
+        QVERIFY2(chosen && chosen->isEnabled(), qPrintable(item));
+        chosen->trigger();
+        menu->close();
+        Settle();
+    }
+    // Pastes or drops text at the end of the box.
+    void PasteAtEnd(QLineEdit* box, const QString& how, const QString& text) {
+        const QPoint end(box->width() - 4, box->height() / 2);
+        if (how == "keys") {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keySequence(box, QKeySequence::Paste);
+        } else if (how == "menu") {
+            QGuiApplication::clipboard()->setText(text);
+            BoxMenu(box, "Paste");
+        } else if (how == "middle") {
+            QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+            QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, end);
+        } else {
+            QMimeData data;
+            data.setText(text);
+            // Qt gives a drop to the widget that took the drag on entering.
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+            QVERIFY(drop.isAccepted());
+        }
     }
     QStringList OpenWindows() {
         QStringList open;
@@ -350,6 +392,87 @@ private slots:
         QVERIFY(run_->vars.strOutput.contains("\r\nName=" + megabyte + "\r\n"));
         QVERIFY(IsOpen(Output()));
         QVERIFY(OutputText()->toPlainText().contains("\nName=" + megabyte + "\n"));
+    }
+
+    // A paste that keeps only its first line is one undo step like any other, and leaves the
+    // steps before it.
+    void pasteIsOneUndoStep_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("keyboard") << "keys";
+        QTest::newRow("context menu") << "menu";
+        QTest::newRow("middle button") << "middle";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void pasteIsOneUndoStep() {
+        QFETCH(QString, how);
+        if (how == "middle" && !QGuiApplication::clipboard()->supportsSelection()) {
+            QSKIP("no selection to paste on this platform");
+        }
+        GoToWeapons();
+        const QString pasted = QString::fromUtf16(u"a\nb\u2029c");
+        QLineEdit* box = Box("txtName");
+        box->setFocus();
+        const auto undo = [box] { QTest::keySequence(box, QKeySequence::Undo); };
+        const auto redo = [box] { QTest::keySequence(box, QKeySequence::Redo); };
+
+        QTest::keyClicks(box, "hello");
+        PasteAtEnd(box, how, pasted);
+        QCOMPARE(box->text(), "helloa");
+        QCOMPARE(box->cursorPosition(), 6);
+        QTest::keyClicks(box, "!");
+        undo();
+        QCOMPARE(box->text(), "helloa");
+        BoxMenu(box, "Undo");
+        QCOMPARE(box->text(), "hello");
+        undo();
+        QCOMPARE(box->text(), "");
+        QVERIFY(!box->isUndoAvailable());
+        redo();
+        QCOMPARE(box->text(), "hello");
+        redo();
+        QCOMPARE(box->text(), "helloa");
+        // Typing goes on at the end of the text brought back, with nothing between.
+        QTest::keyClicks(box, "?");
+        QCOMPARE(box->text(), "helloa?");
+
+        // Into a box emptied by deleting a selection: the deletion stays a step of its own.
+        box->clear();
+        QTest::keyClicks(box, "hello");
+        QTest::keySequence(box, QKeySequence::SelectAll);
+        QTest::keyClick(box, Qt::Key_Delete);
+        PasteAtEnd(box, how, pasted);
+        QCOMPARE(box->text(), "a");
+        undo();
+        QCOMPARE(box->text(), "");
+        undo();
+        QCOMPARE(box->text(), "hello");
+
+        // A pasted text that starts with a break puts nothing in and changes nothing.
+        box->clear();
+        QTest::keyClicks(box, "hello");
+        PasteAtEnd(box, how, "\nlater");
+        QCOMPARE(box->text(), "hello");
+        QTest::keyClicks(box, "!");
+        undo();
+        QCOMPARE(box->text(), "hello");
+
+        if (how == "keys" || how == "menu") {
+            // Over a selection, which the one step brings back.
+            box->clear();
+            QTest::keyClicks(box, "hello");
+            box->setSelection(1, 3);
+            QGuiApplication::clipboard()->setText(pasted);
+            if (how == "keys") {
+                QTest::keySequence(box, QKeySequence::Paste);
+            } else {
+                BoxMenu(box, "Paste");
+            }
+            QCOMPARE(box->text(), "hao");
+            undo();
+            QCOMPARE(box->text(), "hello");
+            QCOMPARE(box->selectedText(), "ell");
+        }
     }
 
     void generateAndCopyWholePath() {
