@@ -1,11 +1,12 @@
 # Registers each test function of a QTest program as a ctest entry of its own, from the list that
 # the program itself gives (-functions) when ctest starts, so that no function is ever left out.
 #
-#   qtest_discover_tests(TARGET PREFIX Name. [ARGS ...] [ENVIRONMENT ...] [FIXTURES ...])
+#   qtest_discover_tests(TARGET PREFIX Name. [ARGS ...] [ENVIRONMENT ...] [FIXTURES ...]
+#                        [LOCKS ...])
 set(_qtest_discovery_script ${CMAKE_CURRENT_LIST_DIR}/QtTestDiscoveryRun.cmake)
 
 function(qtest_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX" "ARGS;ENVIRONMENT;FIXTURES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX" "ARGS;ENVIRONMENT;FIXTURES;LOCKS")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_discovered.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT "
 set(program [==[$<TARGET_FILE:${target}>]==])
@@ -14,6 +15,7 @@ set(prefix [==[${arg_PREFIX}]==])
 set(extra_args [==[${arg_ARGS}]==])
 set(environment [==[${arg_ENVIRONMENT}]==])
 set(fixtures [==[${arg_FIXTURES}]==])
+set(locks [==[${arg_LOCKS}]==])
 include([==[${_qtest_discovery_script}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

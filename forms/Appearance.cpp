@@ -3,8 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QPalette>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "FixedTexts.h"
 
@@ -23,6 +26,21 @@ const QIcon& ToolIcon() {
         return i;
     }();
     return icon;
+}
+
+QPixmap ToolPicture(QSize size, qreal devicePixelRatio) {
+    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
+    const int largest = std::max(pixels.width(), pixels.height());
+    if (largest <= 64) {
+        return ToolIcon().pixmap(size, devicePixelRatio);
+    }
+    // The large images are read only for a screen that needs them: a QIcon holding them would
+    // decode them all at start-up.
+    const int source = largest <= 128 ? 128 : 256;
+    QPixmap picture = QPixmap(QStringLiteral(":/tolvane/icon-%1.png").arg(source))
+                          .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
 }
 
 void SetArialPointSize(QWidget* widget, qreal points, bool bold) {

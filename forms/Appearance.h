@@ -10,8 +10,11 @@ namespace tolvane {
 // A window caption: its own words followed by the author credit.
 QString WithAuthorCredit(QStringView caption);
 
-// The tool's icon, at every size it ships in.
+// The tool's icon, in the sizes a window icon needs.
 const QIcon& ToolIcon();
+
+// The tool's picture at a size in device-independent pixels, as sharp as the screen shows it.
+QPixmap ToolPicture(QSize size, qreal devicePixelRatio);
 
 // Fonts given in fractional points cannot be written in a form file.
 void SetArialPointSize(QWidget* widget, qreal points, bool bold);

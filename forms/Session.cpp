@@ -50,10 +50,25 @@ void Session::OpenAbout() {
     }
 }
 
+namespace {
+
+bool IsOpen(const QWidget* window) {
+    return window && window->isVisible();
+}
+
+void Restore(QWidget* window) {
+    if (IsOpen(window) && window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+} // namespace
+
 bool Session::BringToFront(QWidget* window) {
-    if (!window || !window->isVisible()) {
+    if (!IsOpen(window)) {
         return false;
     }
+    Restore(window);
     window->raise();
     window->activateWindow();
     return true;
@@ -81,6 +96,8 @@ void Session::Present(QWidget* window, bool owned) {
         QMetaObject::invokeMethod(this, &Session::CheckAnyWindowOpen, Qt::QueuedConnection);
     });
     if (owned) {
+        // The window manager may offer a minimise button all the same.
+        window->installEventFilter(this);
         if (!owner_.handle()) {
             owner_.create();
         }
@@ -100,13 +117,35 @@ void Session::Present(QWidget* window, bool owned) {
     window->activateWindow();
 }
 
+bool Session::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange &&
+        static_cast<QWidget*>(watched)->isMinimized()) {
+        // Not while the window manager is still carrying out the minimise.
+        QMetaObject::invokeMethod(this, &Session::KeepOwnedWindowsReachable, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Session::CheckAnyWindowOpen() {
     for (const QWidget* window : Windows()) {
-        if (window && window->isVisible()) {
+        if (IsOpen(window)) {
+            KeepOwnedWindowsReachable();
             return;
         }
     }
     EndRun();
+}
+
+void Session::KeepOwnedWindowsReachable() {
+    if (ended_) {
+        return;
+    }
+    if (!IsOpen(weaps_)) {
+        Restore(output_);
+    }
+    if (!IsOpen(main_)) {
+        Restore(about_);
+    }
 }
 
 } // namespace tolvane

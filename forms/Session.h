@@ -40,13 +40,18 @@ public:
     QWidget* aboutWindow() const { return about_; }
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Every window of the run, open or null.
     std::array<QWidget*, 4> Windows() const;
-    // Returns false when the window is not open.
+    // Restores a minimised window too. Returns false when the window is not open.
     bool BringToFront(QWidget* window);
     // An owned window has no task bar button of its own.
     void Present(QWidget* window, bool owned);
     void CheckAnyWindowOpen();
+    // An owned window may stay minimised only while the window that brings it back is open:
+    // "Generate!" for the output window, Help > About for the About window.
+    void KeepOwnedWindowsReachable();
 
     Variables& vars_;
     MessageBoxes& messages_;

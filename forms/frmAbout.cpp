@@ -13,7 +13,7 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(ToolIcon());
-    ui.picIcon->setPixmap(ToolIcon().pixmap(ui.picIcon->size(), devicePixelRatioF()));
+    ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblVersion->setText(AuthorCredit.toString() + u'\n' + SiteAddress.toString());
     ui.lblDisclaimer->setText(LegalWarning.toString());

@@ -39,7 +39,7 @@ frmOutput::frmOutput(Session& session) : session_(session) {
     if (HasHugeWord(script)) {
         ui.txtOutput->setWordWrapMode(QTextOption::WrapAnywhere);
     }
-    ui.txtOutput->setPlainText(script);
+    ui.txtOutput->SetScript(script);
     connect(ui.OKButton, &QPushButton::clicked, this, &frmOutput::OKButton_Click);
 }
 

@@ -5,7 +5,6 @@
 #include "MessageBoxes.h"
 #include "ScriptBuilder.h"
 #include "Session.h"
-#include "SingleLine.h"
 
 namespace tolvane {
 
@@ -29,11 +28,6 @@ frmWeaps::frmWeaps(Session& session) : session_(session) {
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
     setWindowIcon(ToolIcon());
 
-    for (QLineEdit* box :
-         {ui.txtItemdef, ui.txtName, ui.txtColor, ui.txtDammin, ui.txtDammax, ui.txtStrength,
-          ui.txtWeight, ui.txtHP, ui.txtResource1, ui.txtResource2, ui.txtBS}) {
-        MakeSingleLine(box);
-    }
     for (const GraphicRow& row : GraphicTable) {
         ui.cmbWeapID->addItem(row.text.toString());
     }
@@ -86,13 +80,17 @@ void frmWeaps::Option1_Click() {
 }
 
 void frmWeaps::SetCraftingBoxes(bool locked) {
-    const QColor background =
-        locked ? QColor(64, 64, 64) : QGuiApplication::palette().color(QPalette::Base);
     for (QLineEdit* box : {ui.txtResource1, ui.txtResource2, ui.txtBS}) {
         box->setReadOnly(locked);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, background);
-        box->setPalette(palette);
+        if (locked) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Base, QColor(64, 64, 64));
+            box->setPalette(palette);
+        } else {
+            // An empty palette sets no colour of its own, so the box follows the system's
+            // colours again, through any later change of theme.
+            box->setPalette(QPalette());
+        }
         box->clear();
     }
 }

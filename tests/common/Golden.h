@@ -10,7 +10,7 @@ inline const QString Banner =
                    "//#     Created by Tolvane Script Generator\r\n"
                    "//#      By the Tolvane Scripting Circle\r\n"
                    "//# Site: https://tolvane.example.org/\r\n"
-                   "//# Free to use, share and change in your own shard.\r\n"
+                   "//# Free to use, share and change on your own game server.\r\n"
                    "//###############################################//\r\n");
 
 // Sword, One, No; I_New_Sword, Moss Sword, 025, 5-10, 40, 6, 120; Longsword.

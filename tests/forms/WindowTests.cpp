@@ -1,21 +1,27 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "Catalogue.h"
@@ -48,6 +54,26 @@ template <typename T> T* Child(QWidget* window, const QString& name) {
 bool IsOpen(QWidget* window) {
     return window && window->isVisible();
 }
+
+// The system's colours for one test, as a theme change sets them; the old ones come back after.
+// The offscreen Base colour is white, so a box painted white would pass for a plain one.
+class SystemColours {
+public:
+    explicit SystemColours(const QColor& base) : saved_(QApplication::palette()) { Change(base); }
+    ~SystemColours() { QApplication::setPalette(saved_); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+
+    void Change(const QColor& base) {
+        QPalette palette = saved_;
+        palette.setColor(QPalette::Base, base);
+        QApplication::setPalette(palette);
+        Settle(); // the windows hear of it through the event loop
+    }
+
+private:
+    QPalette saved_;
+};
 
 } // namespace
 
@@ -120,6 +146,47 @@ private:
             }
         }
         QFAIL(qPrintable("no menu item " + item));
+    }
+    // Right-clicks the box and picks an item of its menu, which must be offered.
+    void BoxMenu(QLineEdit* box, const QString& item) {
+        const QPoint at = box->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &event);
+        auto* menu = box->findChild<QMenu*>("qt_edit_menu");
+        QVERIFY(menu);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text().remove('&').section('\t', 0, 0) == item) {
+                chosen = a;
+            }
+        }
+        QVERIFY2(chosen && chosen->isEnabled(), qPrintable(item));
+        chosen->trigger();
+        menu->close();
+        Settle();
+    }
+    // Pastes or drops text at the end of the box.
+    void PasteAtEnd(QLineEdit* box, const QString& how, const QString& text) {
+        const QPoint end(box->width() - 4, box->height() / 2);
+        if (how == "keys") {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keySequence(box, QKeySequence::Paste);
+        } else if (how == "menu") {
+            QGuiApplication::clipboard()->setText(text);
+            BoxMenu(box, "Paste");
+        } else if (how == "middle") {
+            QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+            QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, end);
+        } else {
+            QMimeData data;
+            data.setText(text);
+            // Qt gives a drop to the widget that took the drag on entering.
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+            QVERIFY(drop.isAccepted());
+        }
     }
     QStringList OpenWindows() {
         QStringList open;
@@ -330,6 +397,87 @@ private slots:
         QVERIFY(OutputText()->toPlainText().contains("\nName=" + megabyte + "\n"));
     }
 
+    // A paste that keeps only its first line is one undo step like any other, and leaves the
+    // steps before it.
+    void pasteIsOneUndoStep_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("keyboard") << "keys";
+        QTest::newRow("context menu") << "menu";
+        QTest::newRow("middle button") << "middle";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void pasteIsOneUndoStep() {
+        QFETCH(QString, how);
+        if (how == "middle" && !QGuiApplication::clipboard()->supportsSelection()) {
+            QSKIP("no selection to paste on this platform");
+        }
+        GoToWeapons();
+        const QString pasted = QString::fromUtf16(u"a\nb\u2029c");
+        QLineEdit* box = Box("txtName");
+        box->setFocus();
+        const auto undo = [box] { QTest::keySequence(box, QKeySequence::Undo); };
+        const auto redo = [box] { QTest::keySequence(box, QKeySequence::Redo); };
+
+        QTest::keyClicks(box, "hello");
+        PasteAtEnd(box, how, pasted);
+        QCOMPARE(box->text(), "helloa");
+        QCOMPARE(box->cursorPosition(), 6);
+        QTest::keyClicks(box, "!");
+        undo();
+        QCOMPARE(box->text(), "helloa");
+        BoxMenu(box, "Undo");
+        QCOMPARE(box->text(), "hello");
+        undo();
+        QCOMPARE(box->text(), "");
+        QVERIFY(!box->isUndoAvailable());
+        redo();
+        QCOMPARE(box->text(), "hello");
+        redo();
+        QCOMPARE(box->text(), "helloa");
+        // Typing goes on at the end of the text brought back, with nothing between.
+        QTest::keyClicks(box, "?");
+        QCOMPARE(box->text(), "helloa?");
+
+        // Into a box emptied by deleting a selection: the deletion stays a step of its own.
+        box->clear();
+        QTest::keyClicks(box, "hello");
+        QTest::keySequence(box, QKeySequence::SelectAll);
+        QTest::keyClick(box, Qt::Key_Delete);
+        PasteAtEnd(box, how, pasted);
+        QCOMPARE(box->text(), "a");
+        undo();
+        QCOMPARE(box->text(), "");
+        undo();
+        QCOMPARE(box->text(), "hello");
+
+        // A pasted text that starts with a break puts nothing in and changes nothing.
+        box->clear();
+        QTest::keyClicks(box, "hello");
+        PasteAtEnd(box, how, "\nlater");
+        QCOMPARE(box->text(), "hello");
+        QTest::keyClicks(box, "!");
+        undo();
+        QCOMPARE(box->text(), "hello");
+
+        if (how == "keys" || how == "menu") {
+            // Over a selection, which the one step brings back.
+            box->clear();
+            QTest::keyClicks(box, "hello");
+            box->setSelection(1, 3);
+            QGuiApplication::clipboard()->setText(pasted);
+            if (how == "keys") {
+                QTest::keySequence(box, QKeySequence::Paste);
+            } else {
+                BoxMenu(box, "Paste");
+            }
+            QCOMPARE(box->text(), "hao");
+            undo();
+            QCOMPARE(box->text(), "hello");
+            QCOMPARE(box->selectedText(), "ell");
+        }
+    }
+
     void generateAndCopyWholePath() {
         GoToWeapons();
         MakeMossSword();
@@ -367,8 +515,9 @@ private slots:
         QCOMPARE(text->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
         QTest::keySequence(text, QKeySequence::SelectAll);
         QTest::keySequence(text, QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString(golden::MossSword).replace("\r\n", "\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), golden::MossSword);
+        // Plain text only: a formatted copy would paste with other line ends.
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
 
         // ...and from the context menu.
         QGuiApplication::clipboard()->clear();
@@ -389,8 +538,118 @@ private slots:
                 }
             }
         }
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QString(golden::MossSword).replace("\r\n", "\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), golden::MossSword);
+    }
+
+    // What the user copies or drags out of part of the script is that part of the script,
+    // CR LF and all. Lines and columns count in the script's own lines.
+    void copyPartOfTheScript_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("fromLine");
+        QTest::addColumn<int>("fromColumn");
+        QTest::addColumn<int>("toLine");
+        QTest::addColumn<int>("toColumn");
+        const int last = int(golden::MossSword.count("\r\n"));
+        QTest::newRow("one line with its break") << "keys" << 1 << 0 << 2 << 0;
+        QTest::newRow("within a line") << "keys" << 7 << 3 << 7 << 7;
+        QTest::newRow("across lines") << "keys" << 6 << 9 << 9 << 5;
+        QTest::newRow("a break alone") << "keys" << 14 << 9 << 15 << 0;
+        QTest::newRow("an empty line") << "keys" << 14 << 9 << 16 << 0;
+        QTest::newRow("the last line, which has no break") << "keys" << last << 0 << last << 5;
+        QTest::newRow("from a break to the end") << "keys" << last - 1 << 0 << last << 5;
+        QTest::newRow("context menu") << "menu" << 3 << 4 << 12 << 3;
+        QTest::newRow("drag") << "drag" << 16 << 0 << 20 << 2;
+    }
+
+    void copyPartOfTheScript() {
+        QFETCH(QString, how);
+        QFETCH(int, fromLine);
+        QFETCH(int, fromColumn);
+        QFETCH(int, toLine);
+        QFETCH(int, toColumn);
+        const QStringList lines = golden::MossSword.split("\r\n");
+        const auto offset = [&lines](int line, int column) {
+            qsizetype at = column;
+            for (int i = 0; i < line; ++i) {
+                at += lines[i].size() + 2;
+            }
+            return at;
+        };
+        const QString expected = golden::MossSword.mid(
+            offset(fromLine, fromColumn), offset(toLine, toColumn) - offset(fromLine, fromColumn));
+        QVERIFY(!expected.isEmpty());
+
+        GoToWeapons();
+        MakeMossSword();
+        QPlainTextEdit* text = OutputText();
+        text->setFocus();
+        QTextCursor cursor(text->document());
+        const auto at = [text](int line, int column) {
+            return text->document()->findBlockByNumber(line).position() + column;
+        };
+        cursor.setPosition(at(fromLine, fromColumn));
+        cursor.setPosition(at(toLine, toColumn), QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        text->ensureCursorVisible();
+
+        QString copied;
+        if (how == "keys") {
+            QTest::keySequence(text, QKeySequence::Copy);
+            copied = QGuiApplication::clipboard()->text();
+        } else if (how == "menu") {
+            std::unique_ptr<QMenu> menu(text->createStandardContextMenu());
+            for (QAction* a : menu->actions()) {
+                if (a->text().remove('&').section('\t', 0, 0) == "Copy") {
+                    a->trigger();
+                }
+            }
+            copied = QGuiApplication::clipboard()->text();
+        } else {
+            // Press on the selection and move away. The offscreen platform ends the drag at
+            // once and leaves its object for the test to read; others wait for the mouse.
+            if (QGuiApplication::platformName() != "offscreen") {
+                QSKIP("a drag on a real window system waits for the mouse");
+            }
+            QTextCursor inside(text->document());
+            inside.setPosition(at(fromLine, fromColumn) + 1);
+            const QPoint press = text->cursorRect(inside).center();
+            const QPoint away = press + QPoint(0, 60);
+            QTest::mousePress(text->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+            // QTest would move the mouse through the window, which knows nothing of the press.
+            QMouseEvent move(QEvent::MouseMove, away, text->viewport()->mapToGlobal(away),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(text->viewport(), &move);
+            const QDrag* drag = text->viewport()->findChild<QDrag*>();
+            QVERIFY2(drag, "no drag started");
+            copied = drag->mimeData()->text();
+            QTest::mouseRelease(text->viewport(), Qt::LeftButton, Qt::NoModifier, away);
+        }
+        QCOMPARE(copied, expected);
+    }
+
+    // Characters the box shows in its own way are copied as the script has them.
+    void copyKeepsEveryCharacter() {
+        GoToWeapons();
+        Select("optSword");
+        Select("optOnehand");
+        Select("Option1");
+        TypeMossSword();
+        const QString odd = QString::fromUtf16(u"Moss\u00A0Sword\t\uFDD0\uFDD1\uFFFC\U0001F5E1 ");
+        Box("txtName")->clear();
+        Box("txtName")->insert(odd);
+        PickGraphic(2);
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(run_->vars.strOutput.contains("\r\nName=" + odd + "\r\n"));
+        QPlainTextEdit* text = OutputText();
+        text->setFocus();
+        QTest::keySequence(text, QKeySequence::SelectAll);
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), run_->vars.strOutput);
+        // The last line alone, past the breaks the box made of the odd characters.
+        QTest::keySequence(text, QKeySequence::MoveToEndOfDocument);
+        QTest::keySequence(text, QKeySequence::SelectStartOfLine);
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), "[EOF]");
     }
 
     void generateMessages_data() {
@@ -482,9 +741,10 @@ private slots:
     }
 
     void craftingBoxesLockAndColour() {
+        const QColor plain(255, 248, 220);
+        SystemColours colours(plain);
         GoToWeapons();
         const QStringList crafting = {"txtResource1", "txtResource2", "txtBS"};
-        const QColor plain = QGuiApplication::palette().color(QPalette::Base);
         for (const QString& box : crafting) {
             Type(box, "typed");
         }
@@ -530,6 +790,20 @@ private slots:
             QVERIFY(!Box(box)->isReadOnly());
             QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
         }
+
+        // A change of theme shows in the unlocked boxes as in any other, and leaves the locked
+        // ones dark grey.
+        const QColor dark(30, 30, 36);
+        colours.Change(dark);
+        for (const QString& box : AllBoxes) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), dark);
+        }
+        Select("Option1");
+        colours.Change(plain);
+        for (const QString& box : crafting) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+        }
+        QCOMPARE(Box("txtName")->palette().color(QPalette::Base), plain);
     }
 
     void outputYesReturnsToTheWeaponWindowAsItWas() {
@@ -706,6 +980,92 @@ private slots:
         QCOMPARE(cut.join(u' '), QString());
     }
 
+    // The output and About windows have no task bar button: minimised, they come back when
+    // brought to the front, and when the window that brings them to the front closes.
+    void minimisedWindowsComeBack_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("minimised");
+        const QStringList none;
+        QTest::newRow("output minimised beside the weapon window")
+            << QStringList{"go", "generate", "minimiseOutput"}
+            << QStringList{"frmOutput", "frmWeaps"} << QStringList{"frmOutput"};
+        QTest::newRow("generate brings it back with its text")
+            << QStringList{"go", "generate", "minimiseOutput", "generateAgain"}
+            << QStringList{"frmOutput", "frmWeaps"} << none;
+        QTest::newRow("closing the weapon window brings it back")
+            << QStringList{"go", "generate", "minimiseOutput", "closeWeaps"}
+            << QStringList{"frmOutput"} << none;
+        QTest::newRow("back home brings it back")
+            << QStringList{"go", "generate", "minimiseOutput", "back"}
+            << QStringList{"frmMain", "frmOutput"} << none;
+        QTest::newRow("output alone is never left minimised")
+            << QStringList{"go", "generate", "closeWeaps", "minimiseOutput"}
+            << QStringList{"frmOutput"} << none;
+        QTest::newRow("about minimised beside the start window")
+            << QStringList{"about", "minimiseAbout"} << QStringList{"frmAbout", "frmMain"}
+            << QStringList{"frmAbout"};
+        QTest::newRow("help about brings it back") << QStringList{"about", "minimiseAbout", "about"}
+                                                   << QStringList{"frmAbout", "frmMain"} << none;
+        QTest::newRow("go brings it back") << QStringList{"about", "minimiseAbout", "go"}
+                                           << QStringList{"frmAbout", "frmWeaps"} << none;
+        QTest::newRow("closing the start window brings it back")
+            << QStringList{"about", "minimiseAbout", "closeMain"} << QStringList{"frmAbout"}
+            << none;
+        QTest::newRow("about alone is never left minimised")
+            << QStringList{"about", "closeMain", "minimiseAbout"} << QStringList{"frmAbout"}
+            << none;
+        const QStringList both = {"about", "go", "generate", "minimiseAbout", "minimiseOutput"};
+        QTest::newRow("both minimised, weapon window closed")
+            << both + QStringList{"closeWeaps"} << QStringList{"frmAbout", "frmOutput"} << none;
+    }
+
+    void minimisedWindowsComeBack() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, minimised);
+        QWidget* firstOutput = nullptr;
+        for (const QString& step : steps) {
+            if (step == "go") {
+                Click(Main(), "cmdWeaps");
+            } else if (step == "back") {
+                Click(Weaps(), "cmdBack");
+            } else if (step == "about") {
+                TriggerMenu("mnuHelp", "mnuAbout");
+            } else if (step == "generate") {
+                MakeMossSword();
+                firstOutput = Output();
+            } else if (step == "generateAgain") {
+                Box("txtName")->clear();
+                Type("txtName", "Second Sword");
+                Click(Weaps(), "cmdGenerate");
+                QCOMPARE(Output(), firstOutput);
+            } else if (step.startsWith("minimise")) {
+                QWidget* window = step == "minimiseOutput" ? Output() : About();
+                QVERIFY2(IsOpen(window), qPrintable(step));
+                window->setWindowState(Qt::WindowMinimized);
+                Settle();
+            } else {
+                QWidget* window = step == "closeMain" ? Main() : Weaps();
+                QVERIFY2(window, qPrintable(step));
+                window->close();
+                Settle();
+            }
+        }
+        QCOMPARE(OpenWindows(), open);
+        QStringList isMinimised;
+        for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+            if (IsOpen(w) && w->isMinimized()) {
+                isMinimised << w->objectName();
+            }
+        }
+        QCOMPARE(isMinimised, minimised);
+        QCOMPARE(run_->run.ended, 0);
+        if (IsOpen(Output())) {
+            QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        }
+    }
+
     void aboutWindowLayout() {
         TriggerMenu("mnuHelp", "mnuAbout");
         QWidget* about = About();
@@ -724,6 +1084,10 @@ private slots:
         auto* icon = Child<QLabel>(about, "picIcon");
         QCOMPARE(icon->geometry(), QRect(16, 16, 42, 42));
         QVERIFY(!icon->pixmap().isNull());
+        // On a high-DPI screen (QT_SCALE_FACTOR=2) a pixel of the picture for each of the
+        // screen's, at the same size.
+        QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(42, 42));
+        QCOMPARE(icon->pixmap().devicePixelRatio(), about->devicePixelRatioF());
         const QList<std::tuple<QString, QString, QRect>> labels = {
             {"lblTitle", "Tolvane Script Generator v0.1 Beta", QRect(70, 16, 259, 32)},
             {"lblVersion", Credit + "\nhttps://tolvane.example.org/", QRect(72, 52, 227, 31)},
@@ -937,6 +1301,16 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 
 int main(int argc, char* argv[]) {
     defaultHandler = qInstallMessageHandler(QuietRaise);
+    // --scale-factor N: a screen N times as dense. An argument, since Wine keeps the QT_
+    // variables of the Linux side from reaching Windows programs.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale-factor") == 0) {
+            qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+            std::copy(argv + i + 2, argv + argc + 1, argv + i);
+            argc -= 2;
+            break;
+        }
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -61,7 +61,21 @@ gone() { # waits until no visible window's caption starts with $1
   done
   fail "the window '$1' is still open"
 }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# Clicks at a point of a window's client area. Wine draws the frame of a tool window inside its
+# X window itself, so the client area's corner is found from the sizes.
+client_w=0 client_h=0
+client_size() { client_w=$1 client_h=$2; }
+click() {
+  local dx=0 dy=0 w h
+  if [ "$client_w" -gt 0 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    w=$WIDTH h=$HEIGHT
+    dx=$(( (w - client_w) / 2 ))
+    dy=$(( h - client_h - dx ))
+  fi
+  xdotool mousemove --window "$1" $(($2 + dx)) $(($3 + dy)) click 1
+  sleep 0.3
+}
 type_into() { click "$1" "$2" "$3"; xdotool type --delay 20 "$4"; sleep 0.1; }
 keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
@@ -155,6 +169,7 @@ output=$(window "$product - Output")
 shot "$output" windows-output-window
 
 # Select all and copy, from the keyboard, in the output box.
+client_size 448 256
 click "$output" 200 100
 keys ctrl+a ctrl+c
 win "$bin/clipboard_text.exe" 'C:\clipboard.txt' || fail "no text on the clipboard"
@@ -179,6 +194,7 @@ ok "a copy from the output box puts the whole script on the clipboard, CR LF and
 # OK, then No: the run ends.
 xdotool windowactivate --sync "$output" 2>/dev/null || true
 click "$output" 216 236 # OK
+client_size 0 0
 question=$(window "Exit?")
 shot "$question" windows-exit-question
 keys n
