@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "FixedTexts.h"
+#include "Keyboard.h"
 #include "MessageBoxes.h"
 #include "RunControl.h"
 #include "Session.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tolvane.scriptgenerator"));
     // The session decides when the run ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    tolvane::InstallKeyboard();
 
     tolvane::QtMessageBoxes messages;
     tolvane::QtRunControl run;
