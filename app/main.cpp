@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "Accessibility.h"
 #include "FixedTexts.h"
 #include "Keyboard.h"
 #include "MessageBoxes.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tolvane.scriptgenerator"));
     // The session decides when the run ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    tolvane::InstallAccessibility();
     tolvane::InstallKeyboard();
 
     tolvane::QtMessageBoxes messages;
