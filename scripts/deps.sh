@@ -9,7 +9,8 @@ for job in "$@"; do
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
                       fonts-liberation) ;;
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format
-                     g++-mingw-w64-x86-64 wine wine64 dpkg-dev desktop-file-utils appstream) ;;
+                     g++-mingw-w64-x86-64 wine wine64 dpkg-dev desktop-file-utils appstream
+                     xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils) ;;
     *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
   esac
