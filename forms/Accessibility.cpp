@@ -143,11 +143,12 @@ QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     if (meta == &QFrame::staticMetaObject && !widget->isWindow()) {
         return new PlainFrameAccessible(static_cast<QFrame*>(widget));
     }
-    // A window made from a plain widget would be an untitled "filler" panel.
+    // A window whose class comes straight from QWidget would be a "filler" panel.
     const Qt::WindowType type = widget->windowType();
     if (meta->superClass() == &QWidget::staticMetaObject &&
         (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog)) {
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new QAccessibleWidget(widget, type == Qt::Dialog ? QAccessible::Dialog
+                                                                : QAccessible::Window);
     }
     return nullptr;
 }
