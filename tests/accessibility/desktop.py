@@ -125,14 +125,11 @@ class Desktop:
         self.log = log
         self.env = None
         self.display = None
-        self.processes = []
         self.home = None
 
     def start_process(self, argv, env, **kwargs):
-        process = subprocess.Popen(
+        return subprocess.Popen(
             argv, env=env, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent, **kwargs)
-        self.processes.append(process)
-        return process
 
     def _read_line(self, fd, process, timeout, what):
         """The first line written to fd, or None if the process ends without one."""
@@ -194,7 +191,6 @@ class Desktop:
             finally:
                 os.close(read_end)
             xvfb.wait()
-            self.processes.remove(xvfb)
         raise DesktopError("no free X display among " + str(_candidate_displays()))
 
     def _start_session_bus(self, env):

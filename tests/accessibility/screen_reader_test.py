@@ -494,18 +494,17 @@ def about_window(t):
     t.key("Tab")
     t.wait_window(ABOUT, focus="System Info...")
     t.hears(ABOUT, about_window_heard("System Info..."))
-    t.key("Return")
     program = system_info_program()
     if program:
-        print(f"note: {program} is installed here, so System Info starts it and shows no "
-              "message box")
+        print(f"note: Enter on System Info is left out: it would start {program}", flush=True)
     else:
+        t.key("Return")
         box = "Tolvane Script Generator"
         t.wait_window(box, focus="OK")
         t.hears(box, message_box_heard(box, "System Information Is Unavailable At This Time",
                                        False, ["OK"], "OK"))
         t.key("Return")
-    t.wait_window(ABOUT, focus="System Info...")
+        t.wait_window(ABOUT, focus="System Info...")
     t.key("Escape")
     t.wait_closed(ABOUT)
     t.wait_window(MAIN, focus="Go to the Weapon Generator")
