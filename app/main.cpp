@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include "Accessibility.h"
 #include "FixedTexts.h"
+#include "Keyboard.h"
 #include "MessageBoxes.h"
 #include "RunControl.h"
 #include "Session.h"
@@ -22,6 +24,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tolvane.scriptgenerator"));
     // The session decides when the run ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    tolvane::InstallAccessibility();
+    tolvane::InstallKeyboard();
 
     tolvane::QtMessageBoxes messages;
     tolvane::QtRunControl run;

@@ -28,6 +28,7 @@
 #include "FakePlatform.h"
 #include "Fakes.h"
 #include "Golden.h"
+#include "Keyboard.h"
 
 using namespace tolvane;
 using namespace tolvane::testing;
@@ -1166,6 +1167,111 @@ private slots:
         QVERIFY(IsOpen(About()));
     }
 
+    // Enter presses the focused push button in every window, as on Windows; elsewhere it
+    // presses nothing, except in the About window, whose default button is then OK.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("focus"); // each in turn gets the focus and the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("defaultButton"); // while the focus is there
+        QTest::addColumn<QStringList>("messages");  // the prompts shown
+        QTest::addColumn<QStringList>("open");      // the windows open afterwards
+
+        const int enter = Qt::Key_Return, keypad = Qt::Key_Enter;
+        const QStringList none;
+        const QStringList weaps{"frmWeaps"}, aboutAndMain{"frmAbout", "frmMain"};
+        const QString unavailable = "System Information Is Unavailable At This Time";
+        QTest::newRow("Go!") << "main" << QStringList{"cmdWeaps"} << enter << "cmdWeaps" << none
+                             << weaps;
+        QTest::newRow("Go! keypad")
+            << "main" << QStringList{"cmdWeaps"} << keypad << "cmdWeaps" << none << weaps;
+        QTest::newRow("Generate!") << "weaps" << QStringList{"cmdGenerate"} << enter
+                                   << "cmdGenerate" << none << QStringList{"frmOutput", "frmWeaps"};
+        QTest::newRow("Reset Fields keypad") << "weaps" << QStringList{"cmdReset"} << keypad
+                                             << "cmdReset" << QStringList{"Values Reset!"} << weaps;
+        QTest::newRow("Back Home") << "weaps" << QStringList{"cmdBack"} << enter << "cmdBack"
+                                   << none << QStringList{"frmMain"};
+        QTest::newRow("output OK") << "output" << QStringList{"OKButton"} << enter << "OKButton"
+                                   << QStringList{"Do you want to make another?"} << weaps;
+        QTest::newRow("About OK") << "about" << QStringList{"cmdOK"} << enter << "cmdOK" << none
+                                  << QStringList{"frmMain"};
+        QTest::newRow("About System Info")
+            << "about" << QStringList{"cmdSysInfo"} << enter << "cmdSysInfo"
+            << QStringList{unavailable} << aboutAndMain;
+        QTest::newRow("About System Info keypad")
+            << "about" << QStringList{"cmdSysInfo"} << keypad << "cmdSysInfo"
+            << QStringList{unavailable} << aboutAndMain;
+        QTest::newRow("About with no button focused presses OK")
+            << "about" << QStringList{"lblVersion"} << enter << "cmdOK" << none
+            << QStringList{"frmMain"};
+        QTest::newRow("About Escape on System Info stays cancel")
+            << "about" << QStringList{"cmdSysInfo"} << int(Qt::Key_Escape) << "cmdSysInfo" << none
+            << QStringList{"frmMain"};
+        // Everything filled in: a Generate! pressed by mistake would open the output window.
+        QTest::newRow("weapon window boxes, options and list press nothing")
+            << "weaps" << AllBoxes + QStringList{"optSword", "optTwohand", "Option1", "cmbWeapID"}
+            << enter << "" << none << weaps;
+        QTest::newRow("weapon window boxes, keypad")
+            << "weaps" << AllBoxes << keypad << "" << none << weaps;
+        QTest::newRow("output text presses nothing")
+            << "output" << QStringList{"txtOutput"} << enter << "" << none
+            << QStringList{"frmOutput", "frmWeaps"};
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, focus);
+        QFETCH(int, key);
+        QFETCH(QString, defaultButton);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, open);
+
+        if (window == "about") {
+            TriggerMenu("mnuHelp", "mnuAbout");
+        } else if (window != "main") {
+            GoToWeapons();
+            Select("optSword");
+            Select("optOnehand");
+            Select("Option1");
+            TypeMossSword();
+            PickGraphic(2);
+            if (window == "output") {
+                Click(Weaps(), "cmdGenerate");
+                run_->messages.answers = {MessageAnswer::Yes};
+            }
+        }
+        QWidget* w = window == "main"    ? Main()
+                     : window == "weaps" ? Weaps()
+                     : window == "about" ? About()
+                                         : Output();
+        QVERIFY(IsOpen(w));
+        for (const QString& name : focus) {
+            QWidget* target = Child<QWidget>(w, name);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            target->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), target);
+            QStringList defaults;
+            for (const QPushButton* button : w->findChildren<QPushButton*>()) {
+                if (button->isDefault()) {
+                    defaults << button->objectName();
+                }
+            }
+            QCOMPARE(defaults.join(' '), defaultButton);
+            // Through the window system, as a real key: it goes to the focused widget.
+            QTest::keyClick(w->windowHandle(), Qt::Key(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            Settle();
+        }
+        QStringList shown;
+        for (const auto& s : run_->messages.shown) {
+            shown << s.message.prompt;
+        }
+        QCOMPARE(shown, messages);
+        QCOMPARE(OpenWindows(), open);
+        QCOMPARE(run_->run.ended, 0);
+    }
+
     // The real boxes: what they show, and the answer they give back. Each box is read and
     // answered from inside its own event loop, so the test never waits on it.
     void realMessageBoxes_data() {
@@ -1316,6 +1422,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallKeyboard();
     WindowTests tests;
     return QTest::qExec(&tests, argc, argv);
 }

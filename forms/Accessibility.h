@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tolvane {
+
+// Corrects what screen readers are told about the windows where Qt gets it wrong: a window whose
+// class comes straight from QWidget is announced as a window, a frame by its own caption even
+// inside another frame, and a line drawn with a plain frame as a separator. Call once, once the
+// application object exists and before any window opens.
+void InstallAccessibility();
+
+} // namespace tolvane

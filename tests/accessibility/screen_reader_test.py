@@ -1,0 +1,578 @@
+"""What a screen reader hears: starts the real tool in a throw-away desktop, works it with the
+keyboard alone (xdotool), and reads every window and message box through the accessibility bus
+(AT-SPI, as Orca does): each control's role, spoken name, labels and the states that matter.
+
+    screen_reader_test.py TOOL SCENARIO [--dump]
+
+--dump prints what is heard instead of comparing it.
+"""
+
+import argparse
+import difflib
+import json
+import os
+import subprocess
+import sys
+import textwrap
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+
+import desktop  # noqa: E402
+
+TIMEOUT = 20  # seconds for any one thing to happen
+
+CREDIT = "By the Tolvane Scripting Circle"
+MAIN = "Tolvane Script Generator - " + CREDIT
+WEAPS = "Tolvane Script Generator - Weapons - " + CREDIT
+OUTPUT = "Tolvane Script Generator - Output - " + CREDIT
+ABOUT = "About Tolvane Script Generator"
+
+
+class Failure(Exception):
+    pass
+
+
+def quoted(text):
+    return json.dumps(text, ensure_ascii=False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tool")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--dump", action="store_true")
+    parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--timeout", type=float, default=90)
+    args = parser.parse_args()
+    if not args.inside:
+        command = [sys.executable, os.path.abspath(__file__), "--inside", args.tool,
+                   args.scenario] + (["--dump"] if args.dump else [])
+        sys.exit(desktop.run(command, args.timeout))
+    sys.exit(Inside(args.tool, args.dump).run(SCENARIOS[args.scenario]))
+
+
+class Inside:
+    """Runs in the throw-away desktop: starts the tool and plays one scenario."""
+
+    def __init__(self, tool, dump):
+        # Only now, with the desktop's buses in the environment.
+        global pyatspi
+        import pyatspi
+        # A busy machine may take longer than the library's 0.8 s to answer.
+        pyatspi.Atspi.set_timeout(10000, 20000)
+        self.tool_path = tool
+        self.dump = dump
+        self.tool = None
+        self.app = None
+
+    def run(self, scenario):
+        log = open(os.path.join(os.environ["HOME"], "tool.log"), "w+")
+        try:
+            self.tool = subprocess.Popen([self.tool_path], stdout=log, stderr=log,
+                                         preexec_fn=desktop.die_with_parent)
+            self.app = self.wait(self.find_app, "the tool on the accessibility bus")
+            # Every answer fresh from the tool, never from the bus library's cache.
+            self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
+            self.wait_window(MAIN, focus="Go to the Weapon Generator")
+            scenario(self)
+            print("PASS", flush=True)
+            return 0
+        except Exception as error:
+            print(f"FAIL: {error}" if isinstance(error, Failure) else
+                  "FAIL: " + traceback.format_exc(), flush=True)
+            self.screenshot()
+            log.seek(0)
+            output = log.read().strip()
+            if output:
+                print("-- the tool's output:\n" + output, flush=True)
+            return 1
+        finally:
+            if self.tool is not None:
+                self.tool.kill()
+                self.tool.wait()
+            log.close()
+
+    def screenshot(self):
+        name = f"accessibility-failure-{os.getpid()}.png"
+        try:
+            subprocess.run(["import", "-window", "root", name], timeout=10,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            print(f"screenshot: {os.path.abspath(name)}", flush=True)
+        except (OSError, subprocess.SubprocessError):
+            pass
+
+    # -- waiting -------------------------------------------------------------------------------
+
+    def wait(self, condition, what, timeout=TIMEOUT):
+        def checked():
+            if self.tool.poll() is not None:
+                raise Failure(f"the tool ended (status {self.tool.returncode}) while waiting "
+                              f"for {what}")
+            try:
+                return condition()
+            except Exception:  # the tree changes while it is read
+                return None
+        try:
+            return desktop.wait_for(checked, timeout, what)
+        except desktop.DesktopError as error:
+            raise Failure(str(error)) from None
+
+    def find_app(self):
+        screen = pyatspi.Registry.getDesktop(0)
+        for i in range(screen.childCount):
+            app = screen.getChildAtIndex(i)
+            if app is not None and app.name == "Tolvane Script Generator":
+                return app
+        return None
+
+    def window(self, name):
+        for i in range(self.app.childCount):
+            w = self.app.getChildAtIndex(i)
+            if w is not None and w.name == name:
+                return w
+        return None
+
+    def wait_window(self, name, focus=None):
+        """Waits until the window is open and active, with the focus on the named control."""
+        def ready():
+            w = self.window(name)
+            if w is None or not w.getState().contains(pyatspi.STATE_ACTIVE):
+                return None
+            return w if focus is None or self.focused_name(w) == focus else None
+        return self.wait(ready, f'"{name}" active with the focus on "{focus}"')
+
+    def wait_closed(self, name):
+        self.wait(lambda: self.window(name) is None, f'"{name}" to close')
+
+    def focused_name(self, root):
+        found = self.find(root, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED) and
+                          o.getRole() != pyatspi.ROLE_PANEL)
+        return found.name if found is not None else None
+
+    def find(self, root, test):
+        if test(root):
+            return root
+        for i in range(root.childCount):
+            child = root.getChildAtIndex(i)
+            if child is not None:
+                found = self.find(child, test)
+                if found is not None:
+                    return found
+        return None
+
+    # -- the keyboard --------------------------------------------------------------------------
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True, timeout=30)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "5", text], check=True, timeout=30)
+
+    def tab_to(self, window, name):
+        """Moves the focus with Tab, as a keyboard user does, until it is on the named control."""
+        w = self.window(window)
+        for _ in range(40):
+            now = self.focused_name(w)
+            if now == name:
+                return
+            self.key("Tab")
+            self.wait(lambda: self.focused_name(w) not in (None, now),
+                      f'the focus to move on from "{now}"')
+        raise Failure(f'Tab never reached "{name}" in "{window}"')
+
+    def is_checked(self, window, option):
+        def checked():
+            w = self.window(window)
+            found = self.find(w, lambda o: o.name == option and o.getRole() in (
+                pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_CHECK_BOX))
+            return (found is not None and found.getState().contains(pyatspi.STATE_CHECKED) and
+                    self.focused_name(w) == option)
+        self.wait(checked, f'"{option}" focused and checked')
+
+    def type_into(self, window, box, text):
+        self.tab_to(window, box)
+        self.type(text)
+
+        def typed():
+            found = self.find(self.window(window), lambda o: o.name == box and
+                              o.getRole() == pyatspi.ROLE_TEXT)
+            return self.text_of(found) == text
+        self.wait(typed, f'"{text}" in "{box}"')
+
+    # -- what is heard -------------------------------------------------------------------------
+
+    STATES = (("active", "STATE_ACTIVE"), ("focused", "STATE_FOCUSED"),
+              ("checked", "STATE_CHECKED"), ("editable", "STATE_EDITABLE"),
+              ("read only", "STATE_READ_ONLY"), ("default", "STATE_IS_DEFAULT"))
+
+    def text_of(self, accessible):
+        try:
+            text = accessible.queryText()
+        except NotImplementedError:
+            return None
+        return text.getText(0, text.characterCount)
+
+    def outline(self, accessible, depth=0):
+        """One line for each object: role, spoken name, states that matter, text, and labels."""
+        role = accessible.getRoleName()
+        states = accessible.getState()
+        line = "  " * depth + role + " " + quoted(accessible.name)
+        shown = [word for word, state in self.STATES
+                 if states.contains(getattr(pyatspi, state)) and
+                 not (word == "read only" and role in ("label", "image"))]
+        if not states.contains(pyatspi.STATE_SHOWING):
+            shown.append("not showing")
+        if not states.contains(pyatspi.STATE_ENABLED):
+            shown.append("disabled")
+        if shown:
+            line += " [" + ", ".join(shown) + "]"
+        if role == "text":
+            line += " = " + quoted(self.text_of(accessible))
+        labels = []
+        for relation in accessible.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                labels += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+        if labels:
+            line += " <- " + ", ".join(quoted(label)
+                                       for label in labels)
+        lines = [line]
+        count = accessible.childCount
+        if count < 0:
+            raise Failure("no answer for the children of " + line.strip())
+        for i in range(count):
+            lines += self.outline(accessible.getChildAtIndex(i), depth + 1)
+        return lines
+
+    def hears(self, name, expected):
+        """Waits until the window reads as expected; shows the difference if it never does."""
+        last = []
+
+        def same():
+            w = self.window(name)
+            if w is None:
+                return False
+            last[:] = self.outline(w)
+            return last == expected
+
+        if self.dump:
+            def settled():  # the same twice running
+                before = self.outline(self.window(name))
+                time.sleep(0.2)
+                return before == self.outline(self.window(name)) and before
+            print("\n".join(self.wait(settled, f'"{name}" to settle')), flush=True)
+            return
+        try:
+            self.wait(same, f'"{name}" to read as expected')
+        except Failure:
+            diff = difflib.unified_diff(expected, last, "expected", "heard", lineterm="")
+            raise Failure(f'"{name}" does not read as expected:\n' + "\n".join(diff)) from None
+
+
+# -- what should be heard ---------------------------------------------------------------------
+# One line for each object, as outline() writes it: role, spoken name, [states that matter],
+# = text of a text box, <- the labels it is labelled by.
+
+def heard(text):
+    return textwrap.dedent(text).strip("\n").splitlines()
+
+
+def marked(*states):
+    states = [s for s in states if s]
+    return " [" + ", ".join(states) + "]" if states else ""
+
+
+def pressed_by_enter(button, focus):
+    """The focused push button is the one Enter presses: its window's default button."""
+    return marked("focused", "default") if button == focus else ""
+
+
+def main_window_heard():
+    return heard(f"""
+        frame "{MAIN}" [active]
+          filler ""
+            image "Tolvane Script Generator banner"
+            panel "Welcome! Choose a option below..."
+              label "Currently there is only a Weapon Generator. More will come in later releases." <- "Welcome! Choose a option below..."
+              label "Weapon Generator" <- "Welcome! Choose a option below..."
+              push button "Go to the Weapon Generator" [focused, default] <- "Weapon Generator", "Welcome! Choose a option below..."
+          menu bar ""
+            menu item "File"
+              popup menu "" [not showing]
+                menu item "Exit" [not showing]
+            menu item "Help"
+              popup menu "" [not showing]
+                menu item "About" [not showing]
+        """)
+
+
+def about_window_heard(focus):
+    def button(name):
+        return "push button " + quoted(name) + pressed_by_enter(name, focus)
+    return heard(f"""
+        dialog "{ABOUT}" [active]
+          image "Tolvane Script Generator icon"
+          label "Tolvane Script Generator v0.1 Beta"
+          label "{CREDIT}\\nhttps://tolvane.example.org/"
+          label "Note from me: Basicly I made this program to aid newbies and vet's alike in making scripts for tolvane. Yes it may be sort of simple but something like this certaintly does save alot of time! I will add more and more to this program overtime."
+          separator ""
+          separator ""
+          label "Warning: this program is protected by copyright law. Copying or passing it on without permission, in whole or in part, is not allowed and may be punished to the full extent of the law."
+          {button("OK")}
+          {button("System Info...")}
+        """)
+
+
+def message_box_heard(title, prompt, icon, buttons, focus):
+    # The box is an alert named by its title and read out by its prompt; the row of buttons
+    # holds the focus of the button in it; with no icon, the icon's place is hidden.
+    icon_line = 'image ""' if icon else 'label "" [not showing]'
+    lines = [f'alert "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
+             '  panel "" [focused]']
+    lines += [f'    push button "{b}"' + pressed_by_enter(b, focus) for b in buttons]
+    return lines
+
+
+GRAPHICS = [
+    "-----Sword-----", "Viking Sword", "Longsword", "Broadsword", "Cutlass",
+    "-----Mace-----", "War Mace", "Maul", "Hammer Pick", "Mace",
+    "-----Bow-----", "Bow", "Crossbow", "Heavy Crossbow",
+    "-----Axe-----", "War Axe", "Large Battle Axe", "Executioner's Axe", "Double Axe",
+    "-----Staff-----", "Shepard's Crook", "Gnarled Staff", "Black Staff", "Quarter Staff"]
+
+MOSS_SWORD = {"Definition name": "I_New_Sword", "Weapon name": "Moss Sword",
+              "Color code": "025", "Damage minimum": "5", "Damage maximum": "10",
+              "Required strength": "40", "Weight": "6", "Weapon hit points at creation": "120"}
+
+
+def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=None):
+    """The weapon window with the focus on one control, these options checked, these texts
+    typed, and the crafting boxes locked or not."""
+    values = values or {}
+
+    def option(name, frame):
+        return (f'radio button "{name}"' + marked("focused" if name == focus else "",
+                                                  "checked" if name in checked else "") +
+                f' <- "{frame}"')
+
+    def box(name, label, crafting=False):
+        labels = (f'"{label}", ' if label else "") + '"Main Settings"'
+        return (f'text "{name}"' + marked("focused" if name == focus else "", "editable",
+                                          "read only" if crafting and locked else "") +
+                " = " + quoted(values.get(name, "")) + " <- " + labels)
+
+    def button(name):
+        return (f'push button "{name}"' + pressed_by_enter(name, focus) +
+                ' <- "Finish - Make sure all fields are filled out!"')
+
+    # The closed list names every graphic; the box itself, as on any desktop here, is named by
+    # the graphic chosen, and labelled by its frame.
+    combo = graphic or "Graphic ID"
+    graphics = "\n".join(" " * 16 + "list item " + quoted(g) for g in GRAPHICS)
+    return heard(f"""
+        frame "{WEAPS}" [active]
+          panel "Weapon Type"
+            {option("Sword", "Weapon Type")}
+            {option("Mace", "Weapon Type")}
+            {option("Bow", "Weapon Type")}
+            {option("Axe", "Weapon Type")}
+            {option("Staff", "Weapon Type")}
+          panel "Misc Settings"
+            panel "How Many Hands?"
+              {option("Two", "How Many Hands?")}
+              {option("One", "How Many Hands?")}
+            panel "Craftable?"
+              {option("Yes", "Craftable?")}
+              {option("No", "Craftable?")}
+          panel "Main Settings"
+            label "Defname (ex. i_new_sword)" <- "Main Settings"
+            {box("Definition name", "Defname (ex. i_new_sword)")}
+            label "Weapon Name (Moss Sword)" <- "Main Settings"
+            {box("Weapon name", "Weapon Name (Moss Sword)")}
+            label "Color Code (ex. 025)" <- "Main Settings"
+            {box("Color code", "Color Code (ex. 025)")}
+            label "Damage (Min | Max)" <- "Main Settings"
+            {box("Damage minimum", "Damage (Min | Max)")}
+            {box("Damage maximum", None)}
+            label "Required Strength" <- "Main Settings"
+            {box("Required strength", "Required Strength")}
+            label "Weight" <- "Main Settings"
+            {box("Weight", "Weight")}
+            label "Weapons HP @ Create" <- "Main Settings"
+            {box("Weapon hit points at creation", "Weapons HP @ Create")}
+            label "Resources (Amount | Itemdef)" <- "Main Settings"
+            {box("Resource amount", "Resources (Amount | Itemdef)", crafting=True)}
+            {box("Resource definition name", None, crafting=True)}
+            label "Amount of Blacksmithing Needed" <- "Main Settings"
+            {box("Amount of blacksmithing needed", "Amount of Blacksmithing Needed", crafting=True)}
+          panel "Graphic ID"
+            combo box "{combo}"{marked("focused" if focus == "Graphic ID" else "")} <- "Graphic ID"
+              list "" [not showing]
+{graphics}
+          panel "Finish - Make sure all fields are filled out!"
+            {button("Generate!")}
+            {button("Reset Fields")}
+            {button("Back Home")}
+        """)
+
+
+def output_window_heard(focus):
+    text = focus == "Generated script"
+    # The box shows each CR LF as one line break.
+    script_as_shown = MOSS_SWORD_SCRIPT.replace("\r\n", "\n")
+    return heard(f"""
+        frame "{OUTPUT}" [active]
+          panel ""
+            text "Generated script"{marked("focused" if text else "", "read only")} = {quoted(script_as_shown)}
+              filler ""{marked("focused" if text else "")}
+              filler "" [not showing]
+                scroll bar "" [not showing]
+              filler ""
+                scroll bar ""
+          push button "OK"{pressed_by_enter("OK", focus)}
+        """)
+
+
+# Sword, One, No; I_New_Sword, Moss Sword, 025, 5-10, 40, 6, 120; Longsword.
+MOSS_SWORD_SCRIPT = (
+    "//###############################################//\r\n"
+    "//#     Created by Tolvane Script Generator\r\n"
+    "//#      By the Tolvane Scripting Circle\r\n"
+    "//# Site: https://tolvane.example.org/\r\n"
+    "//# Free to use, share and change on your own game server.\r\n"
+    "//###############################################//\r\n"
+    "[Itemdef i_new_sword]\r\n"
+    "ID=0f61\r\n"
+    "Name=Moss Sword\r\n"
+    "Type=t_weapon_sword\r\n"
+    "Dam=5,10\r\n"
+    "Skill=Swordsmanship\r\n"
+    "Twohands=N\r\n"
+    "Weight=6\r\n"
+    "Reqstr=40\r\n"
+    "\r\n"
+    "Category=TolvaneGen\r\n"
+    "Subsection=Weapons\r\n"
+    "Description=Moss Sword\r\n"
+    "\r\n"
+    "ON=@Create\r\n"
+    "Hitpoints=120\r\n"
+    "Color=025\r\n"
+    "\r\n"
+    "ON=@Click\r\n"
+    "SRC.MESSAGE You see a faded inscription.\r\n"
+    "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
+    "\r\n"
+    "[EOF]")
+
+
+# -- the scenarios -----------------------------------------------------------------------------
+
+def start_window(t):
+    t.hears(MAIN, main_window_heard())
+
+
+def system_info_program():
+    """The program System Info starts on this machine, if any: the same search as the tool's."""
+    for program in ("hardinfo2", "hardinfo", "kinfocenter", "lshw-gtk"):
+        for folder in ("/usr/local/bin", "/usr/bin", "/bin"):
+            path = os.path.join(folder, program)
+            if os.path.isfile(path) and os.access(path, os.X_OK):
+                return path
+    return None
+
+
+def about_window(t):
+    # Help > About from the keyboard; Tab then Enter starts System Info, Escape closes.
+    t.key("alt+h")
+    t.key("a")
+    t.wait_window(ABOUT, focus="OK")
+    t.hears(ABOUT, about_window_heard("OK"))
+    t.key("Tab")
+    t.wait_window(ABOUT, focus="System Info...")
+    t.hears(ABOUT, about_window_heard("System Info..."))
+    program = system_info_program()
+    if program:
+        print(f"note: Enter on System Info is left out: it would start {program}", flush=True)
+    else:
+        t.key("Return")
+        box = "Tolvane Script Generator"
+        t.wait_window(box, focus="OK")
+        t.hears(box, message_box_heard(box, "System Information Is Unavailable At This Time",
+                                       False, ["OK"], "OK"))
+        t.key("Return")
+        t.wait_window(ABOUT, focus="System Info...")
+    t.key("Escape")
+    t.wait_closed(ABOUT)
+    t.wait_window(MAIN, focus="Go to the Weapon Generator")
+
+
+def fill_in_moss_sword(t):
+    # Tab stops once in each group of options; the arrow keys move within it.
+    t.key("space")
+    t.is_checked(WEAPS, "Sword")
+    t.tab_to(WEAPS, "Two")
+    t.key("Down", "space")
+    t.is_checked(WEAPS, "One")
+    t.tab_to(WEAPS, "Yes")
+    t.key("Down", "space")
+    t.is_checked(WEAPS, "No")
+    for box, text in MOSS_SWORD.items():
+        t.type_into(WEAPS, box, text)
+    t.tab_to(WEAPS, "Graphic ID")
+    t.key("Home", "Down", "Down")
+
+
+def weapon_window(t):
+    # Enter on Go!, every choice and box from the keyboard, then Enter on Reset Fields.
+    t.key("Return")
+    t.wait_window(WEAPS, focus="Sword")
+    t.hears(WEAPS, weapon_window_heard("Sword"))
+    fill_in_moss_sword(t)
+    chosen = ("Sword", "One", "No")
+    t.hears(WEAPS, weapon_window_heard("Graphic ID", chosen, MOSS_SWORD, True, "Longsword"))
+    t.tab_to(WEAPS, "Reset Fields")
+    t.key("Return")
+    box = "Reset Generator"
+    t.wait_window(box, focus="OK")
+    t.hears(box, message_box_heard(box, "Values Reset!", True, ["OK"], "OK"))
+    t.key("Return")
+    t.wait_window(WEAPS, focus="Reset Fields")
+    t.hears(WEAPS, weapon_window_heard("Reset Fields", chosen, {}, True, "Longsword"))
+
+
+def output_window(t):
+    # Enter on Generate!, then on OK, and Yes: back to the weapon window as it was.
+    t.key("Return")
+    t.wait_window(WEAPS, focus="Sword")
+    fill_in_moss_sword(t)
+    t.tab_to(WEAPS, "Generate!")
+    t.key("Return")
+    t.wait_window(OUTPUT, focus="Generated script")
+    t.hears(OUTPUT, output_window_heard("Generated script"))
+    t.tab_to(OUTPUT, "OK")
+    t.hears(OUTPUT, output_window_heard("OK"))
+    t.key("Return")
+    box = "Exit?"
+    t.wait_window(box, focus="Yes")
+    t.hears(box, message_box_heard(box, "Do you want to make another?", True, ["Yes", "No"],
+                                   "Yes"))
+    t.key("Return")
+    t.wait_closed(OUTPUT)
+    t.wait_window(WEAPS, focus="Generate!")
+    t.hears(WEAPS, weapon_window_heard("Generate!", ("Sword", "One", "No"), MOSS_SWORD, True,
+                                       "Longsword"))
+
+
+SCENARIOS = {
+    "startWindow": start_window,
+    "aboutWindow": about_window,
+    "weaponWindow": weapon_window,
+    "outputWindow": output_window,
+}
+
+if __name__ == "__main__":
+    main()
