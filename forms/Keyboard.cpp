@@ -18,8 +18,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Polish) {
             if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                if (!qobject_cast<QDialog*>(button->window()))
+                if (!qobject_cast<QDialog*>(button->window())) {
                     button->setAutoDefault(true);
+                }
             }
         }
         return false;
