@@ -28,7 +28,9 @@ window() { # waits for a window whose caption starts with $1 and prints its id
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.2; }
 type_into() { click "$1" "$2" "$3"; xdotool type --delay 5 "$4"; }
+keys() { xdotool key "$@"; sleep 0.3; }
 shot() { sleep 0.5; import -window "$1" "$out/$2.png"; }
+source tests/common/moss-sword.sh
 
 main=$(window "Tolvane Script Generator - By")
 shot "$main" start-window
@@ -39,25 +41,12 @@ shot "$about" about-window
 xdotool key Escape
 sleep 0.3
 
-click "$main" 348 $((128 + 97 + 22))
+click "$main" "${go_at[@]}"
 weaps=$(window "Tolvane Script Generator - Weapons")
-click "$weaps" 54 56    # Sword
-click "$weaps" 62 280   # One
-click "$weaps" 62 368   # No
-type_into "$weaps" 362 41 "I_New_Sword"
-type_into "$weaps" 362 65 "Moss Sword"
-type_into "$weaps" 362 89 "025"
-type_into "$weaps" 362 113 "5"
-type_into "$weaps" 426 113 "10"
-type_into "$weaps" 362 137 "40"
-type_into "$weaps" 362 161 "6"
-type_into "$weaps" 362 185 "120"
-click "$weaps" 322 298  # the graphic list
-xdotool key Down Down Return
-sleep 0.3
+fill_moss_sword "$weaps"
 shot "$weaps" weapon-window
 
-click "$weaps" 224 376  # Generate!
+click "$weaps" "${generate_at[@]}"
 output=$(window "Tolvane Script Generator - Output")
 shot "$output" output-window
 echo "Screenshots are in $out/"

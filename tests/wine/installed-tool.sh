@@ -79,6 +79,7 @@ click() {
 type_into() { click "$1" "$2" "$3"; xdotool type --delay 20 "$4"; sleep 0.1; }
 keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
+source "$here/../common/moss-sword.sh"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScriptGenerator'
 product="Tolvane Script Generator"
@@ -148,23 +149,11 @@ keys Escape
 gone "About $product"
 
 # Go!, the choices, the boxes and a graphic, then Generate!.
-click "$main" 348 $((128 + 97 + 22))
+click "$main" "${go_at[@]}"
 weaps=$(window "$product - Weapons")
-click "$weaps" 54 56    # Sword
-click "$weaps" 62 280   # One
-click "$weaps" 62 368   # No
-type_into "$weaps" 362 41 "I_New_Sword"
-type_into "$weaps" 362 65 "Moss Sword"
-type_into "$weaps" 362 89 "025"
-type_into "$weaps" 362 113 "5"
-type_into "$weaps" 426 113 "10"
-type_into "$weaps" 362 137 "40"
-type_into "$weaps" 362 161 "6"
-type_into "$weaps" 362 185 "120"
-click "$weaps" 322 298  # the graphic list
-keys Down Down Return # Longsword
+fill_moss_sword "$weaps"
 shot "$weaps" windows-weapon-window
-click "$weaps" 224 376  # Generate!
+click "$weaps" "${generate_at[@]}"
 output=$(window "$product - Output")
 shot "$output" windows-output-window
 
