@@ -6,20 +6,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build test windows
+stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 
-echo "== formatting"
+stage formatting
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 clang-format-14 --dry-run --Werror "${sources[@]}"
 
 run_preset() {
-  echo "== $1"
+  stage "$1"
   cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build --preset "$1"
   ctest --preset "$1" -j "$(nproc)"
 }
 
 run_preset default
-echo "== package"
+stage package
 bash scripts/package-check.sh
 run_preset sanitize
+stage windows
 TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
+stage "all passed"

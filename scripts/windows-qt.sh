@@ -38,7 +38,6 @@ options=(
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF
-  -DFEATURE_openglwidgets=OFF
   # Debian's source has no src/3rdparty/wintab.
   -DFEATURE_tabletevent=OFF
   # The Windows platform plugin of this Qt does not build without OpenGL.
@@ -46,7 +45,7 @@ options=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
-  -DFEATURE_system_textmarkdownreader=OFF -DFEATURE_system_sqlite=OFF
+  -DFEATURE_system_textmarkdownreader=OFF
 )
 # The name changes with the version, the options, the toolchain and this script's own build
 # steps, so a changed recipe never reuses an old build.
