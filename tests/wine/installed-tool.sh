@@ -4,12 +4,14 @@
 # installed tool and makes one script through its real windows with the pointer and keyboard,
 # checks the script that a copy puts on the Windows clipboard, starts System Info, and then
 # uninstalls and checks that nothing is left. The same again for an install for this user only.
-# Usage: installed-tool.sh SETUP.exe BIN-DIR SCREENSHOT-DIR
+# Before that, the portable zip: unzipped anywhere, it starts.
+# Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$(realpath "$1")
-bin=$(realpath "$2")
-shots=$3
+zip=$(realpath "$2")
+bin=$(realpath "$3")
+shots=$4
 mkdir -p "$shots"
 
 work=$(mktemp -d)
@@ -112,6 +114,22 @@ check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
   timeout 60 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
   ok "uninstalled: no file, shortcut or registry entry left"
 }
+
+# -- The portable folder, from the zip, in a folder with a space in its name.
+mkdir -p "$c/Portable Tools"
+(cd "$c/Portable Tools" && unzip -q "$zip") || fail "the zip does not unpack"
+portable=$(ls -d "$c/Portable Tools"/tolvane-script-generator-*-windows-x64)
+wine "C:\\Portable Tools\\$(basename "$portable")\\tolvane-script-generator.exe" \
+  </dev/null >"$work/portable.log" 2>&1 &
+tool=$!
+window "$product - By" >/dev/null
+kill -0 $tool 2>/dev/null || fail "the portable tool did not keep running"
+keys alt+f x # File > Exit
+for _ in $(seq 100); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
+kill -0 $tool 2>/dev/null && fail "the portable tool did not end on File > Exit"
+tool=
+rm -rf "$c/Portable Tools"
+ok "the portable folder from the zip starts, and File > Exit ends it"
 
 # -- For every user, into Program Files: the default for an administrator.
 win "$setup" /S || fail "the installer failed"
