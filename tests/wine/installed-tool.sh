@@ -56,13 +56,6 @@ window() { # waits for a visible window whose caption starts with $1 and prints 
   done
   fail "no window '$1'"
 }
-gone() { # waits until no visible window's caption starts with $1
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' is still open"
-}
 # Clicks at a point of a window's client area. Wine draws the frame of a tool window inside its
 # X window itself, so the client area's corner is found from the sizes.
 client_w=0 client_h=0
@@ -80,6 +73,34 @@ click() {
 }
 type_into() { click "$1" "$2" "$3"; xdotool type --delay 20 "$4"; sleep 0.1; }
 keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
+# Keys go to the active window; on a busy machine a window may not be active yet when they are
+# pressed, so each of these tries again a few times before it fails.
+keys_to() { # WINDOW KEY...: activates the window, then presses the keys
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  keys "${@:2}"
+}
+keys_until_open() { # WINDOW CAPTION KEY...: prints the id of the window that the keys open
+  local id
+  for _ in 1 2 3; do
+    keys_to "$1" "${@:3}"
+    for _ in $(seq 50); do
+      id=$(xdotool search --onlyvisible --name "^$2" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+        { echo "$id"; return 0; }
+      sleep 0.1
+    done
+  done
+  fail "the keys ${*:3} did not open '$2'"
+}
+keys_until_closed() { # WINDOW CAPTION KEY...
+  for _ in 1 2 3; do
+    keys_to "$1" "${@:3}"
+    for _ in $(seq 50); do
+      xdotool search --onlyvisible --name "^$2" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+  done
+  fail "the keys ${*:3} did not close '$2'"
+}
 shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
 source "$here/../common/moss-sword.sh"
 
@@ -122,9 +143,9 @@ portable=$(ls -d "$c/Portable Tools"/tolvane-script-generator-*-windows-x64)
 wine "C:\\Portable Tools\\$(basename "$portable")\\tolvane-script-generator.exe" \
   </dev/null >"$work/portable.log" 2>&1 &
 tool=$!
-window "$product - By" >/dev/null
+portable_main=$(window "$product - By")
 kill -0 $tool 2>/dev/null || fail "the portable tool did not keep running"
-keys alt+f x # File > Exit
+keys_until_closed "$portable_main" "$product - By" alt+f x # File > Exit
 for _ in $(seq 100); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
 kill -0 $tool 2>/dev/null && fail "the portable tool did not end on File > Exit"
 tool=
@@ -154,17 +175,14 @@ ok "the installed tool shows its start window and keeps running"
 shot "$main" windows-start-window
 
 # Help > About, then System Info by its access key.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-keys alt+h a
-about=$(window "About $product")
+about=$(keys_until_open "$main" "About $product" alt+h a)
 shot "$about" windows-about-window
-keys alt+s
+keys_to "$about" alt+s
 for _ in $(seq 100); do [ -s "$c/tolvane-started.txt" ] && break; sleep 0.1; done
 grep -qi 'msinfo32.exe' "$c/tolvane-started.txt" 2>/dev/null ||
   fail "System Info did not start the program the registry names"
 ok "System Info started the program that the registry names"
-keys Escape
-gone "About $product"
+keys_until_closed "$about" "About $product" Escape
 
 # Go!, the choices, the boxes and a graphic, then Generate!.
 click "$main" "${go_at[@]}"
@@ -204,7 +222,7 @@ click "$output" 216 236 # OK
 client_size 0 0
 question=$(window "Exit?")
 shot "$question" windows-exit-question
-keys n
+keys_until_closed "$question" "Exit?" n
 for _ in $(seq 100); do kill -0 $tool 2>/dev/null || break; sleep 0.1; done
 kill -0 $tool 2>/dev/null && fail "the tool did not end on No"
 tool=
