@@ -25,10 +25,25 @@ trap cleanup EXIT
 
 wine wineboot --init >/dev/null 2>&1
 wineserver -w
+# One server for every step: a server that stops between steps and starts again for the next
+# one can, on a busy machine, lose the step in between.
+wineserver -p
 c="$WINEPREFIX/drive_c"
 
-reg() { wine reg "$@" >/dev/null 2>&1; }
-unreg() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
+reg() { # tries again before it fails: the step's registry must be as written
+  for _ in 1 2 3; do wine reg "$@" >/dev/null 2>&1 && return 0; sleep 1; done
+  echo "wine reg $* failed" >&2
+  return 1
+}
+unreg() { # the key must be gone, or the next step tests something else
+  for _ in 1 2 3; do
+    wine reg delete "$1" /f >/dev/null 2>&1 || true
+    wine reg query "$1" >/dev/null 2>&1 || return 0
+    sleep 1
+  done
+  echo "could not delete $1" >&2
+  return 1
+}
 run() { # phase and arguments; prints the checks, fails on any failed one
   echo "-- $*"
   wine "$bin/win32_platform_tests.exe" "$@" | tr -d '\r'

@@ -42,6 +42,8 @@ export DISPLAY=:$number
 openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# One Wine server for the whole check, rather than one stopping and starting between steps.
+wineserver -p
 
 win() { timeout 120 wine "$@" </dev/null >"$work/wine.log" 2>&1; }
 key_value() { # KEY VALUE: prints the value's data, or nothing
@@ -128,8 +130,12 @@ check_installed() { # FOLDER SHORTCUT KEY
 check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
   local folder=$1 shortcut=$2 key=$3
   win "$4" /S || fail "the uninstaller failed"
-  # The uninstaller hands over to a copy of itself and returns at once.
+  # The uninstaller hands over to a copy of itself and returns at once; the key goes last.
   for _ in $(seq 300); do [ -d "$folder" ] || break; sleep 0.1; done
+  for _ in $(seq 20); do
+    timeout 60 wine reg query "$key" >/dev/null 2>&1 || break
+    sleep 0.5
+  done
   [ ! -e "$folder" ] || fail "left behind: $(cd "$folder" && find . -mindepth 1 | head -n 5)"
   [ ! -e "$shortcut" ] || fail "the shortcut is still there"
   timeout 60 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
