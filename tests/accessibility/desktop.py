@@ -52,10 +52,10 @@ def wait_for(condition, timeout, what, interval=0.05):
 
 
 def _candidate_displays():
-    spec = os.environ.get("TOLVANE_TEST_DISPLAYS", "").strip()
+    wanted = os.environ.get("TOLVANE_TEST_DISPLAYS", "").strip()
     numbers = []
-    if spec:
-        for part in spec.replace(",", " ").split():
+    if wanted:
+        for part in wanted.replace(",", " ").split():
             if "-" in part:
                 first, last = part.split("-", 1)
                 numbers.extend(range(int(first), int(last) + 1))
