@@ -23,12 +23,14 @@
 #include <malloc.h>
 
 #include "DesktopPlatform.h"
+#include "Fakes.h"
 #include "MessageBoxes.h"
-#include "RunControl.h"
 #include "Session.h"
 #include "Variables.h"
 
 using namespace tolvane;
+using tolvane::testing::FakeRun;
+using tolvane::testing::Settle;
 
 namespace {
 
@@ -38,12 +40,6 @@ public:
     MessageAnswer Show(QWidget*, const Message& message) override {
         return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
     }
-};
-
-class CountedRun final : public RunControl {
-public:
-    void EndRun() override { ++ended; }
-    int ended = 0;
 };
 
 struct Memory {
@@ -65,14 +61,6 @@ Memory Measure() {
     const struct mallinfo2 info = mallinfo2();
     m.heapKiB = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
     return m;
-}
-
-// Lets closed windows be deleted and the session notice which are left.
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
 }
 
 // On a real display a window is painted only once the server has shown it, a few round trips
@@ -132,7 +120,7 @@ struct Case {
 int Run(const Case& c, int cycles) {
     Variables vars;
     YesMessages messages;
-    CountedRun run;
+    FakeRun run;
     DesktopPlatform platform;
     int failures = 0;
     {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
-
-#include <csignal>
 
 #include <fcntl.h>
 #include <sys/wait.h>
