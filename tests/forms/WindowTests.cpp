@@ -189,6 +189,31 @@ private:
             QVERIFY(drop.isAccepted());
         }
     }
+    // The steps of the navigation tables: go, back, exit, about, generate, and closeMain,
+    // closeWeaps, closeAbout or closeOutput with the window's close box.
+    void Step(const QString& step) {
+        if (step == "go") {
+            Click(Main(), "cmdWeaps");
+        } else if (step == "back") {
+            Click(Weaps(), "cmdBack");
+        } else if (step == "exit") {
+            TriggerMenu("mnuFile", "mnuExit");
+        } else if (step == "about") {
+            TriggerMenu("mnuHelp", "mnuAbout");
+        } else if (step == "generate") {
+            MakeMossSword();
+        } else if (step.startsWith("close")) {
+            QWidget* window = step == "closeMain"    ? Main()
+                              : step == "closeWeaps" ? Weaps()
+                              : step == "closeAbout" ? About()
+                                                     : Output();
+            QVERIFY2(window, qPrintable(step));
+            window->close();
+            Settle();
+        } else {
+            QFAIL(qPrintable("no step " + step));
+        }
+    }
     QStringList OpenWindows() {
         QStringList open;
         for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
@@ -1027,13 +1052,7 @@ private slots:
         QFETCH(QStringList, minimised);
         QWidget* firstOutput = nullptr;
         for (const QString& step : steps) {
-            if (step == "go") {
-                Click(Main(), "cmdWeaps");
-            } else if (step == "back") {
-                Click(Weaps(), "cmdBack");
-            } else if (step == "about") {
-                TriggerMenu("mnuHelp", "mnuAbout");
-            } else if (step == "generate") {
+            if (step == "generate") {
                 MakeMossSword();
                 firstOutput = Output();
             } else if (step == "generateAgain") {
@@ -1047,10 +1066,10 @@ private slots:
                 window->setWindowState(Qt::WindowMinimized);
                 Settle();
             } else {
-                QWidget* window = step == "closeMain" ? Main() : Weaps();
-                QVERIFY2(window, qPrintable(step));
-                window->close();
-                Settle();
+                Step(step);
+                if (QTest::currentTestFailed()) {
+                    return;
+                }
             }
         }
         QCOMPARE(OpenWindows(), open);
@@ -1365,26 +1384,13 @@ private slots:
         QFETCH(QStringList, open);
         QFETCH(int, ended);
         for (const QString& step : steps) {
-            if (step == "go") {
-                Click(Main(), "cmdWeaps");
-            } else if (step == "back") {
-                Click(Weaps(), "cmdBack");
-            } else if (step == "exit") {
-                TriggerMenu("mnuFile", "mnuExit");
-            } else if (step == "about") {
-                QWidget* before = About();
-                TriggerMenu("mnuHelp", "mnuAbout");
-                QVERIFY(!before || About() == before);
-            } else if (step == "generate") {
-                MakeMossSword();
-            } else {
-                QWidget* window = step == "closeMain"    ? Main()
-                                  : step == "closeWeaps" ? Weaps()
-                                  : step == "closeAbout" ? About()
-                                                         : Output();
-                QVERIFY2(window, qPrintable(step));
-                window->close();
-                Settle();
+            QWidget* aboutBefore = About();
+            Step(step);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            if (step == "about") {
+                QVERIFY(!aboutBefore || About() == aboutBefore);
             }
             // The start and weapon windows are never open together.
             QVERIFY(!(IsOpen(Main()) && IsOpen(Weaps())));
