@@ -47,10 +47,10 @@ options=(
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
   -DFEATURE_system_textmarkdownreader=OFF
 )
-# The name changes with the version, the options, the toolchain and this script's own build
-# steps, so a changed recipe never reuses an old build.
-recipe=$( { echo "$version"; printf '%s\n' "${options[@]}"; cat "$toolchain";
-            sed -n '/^# -- build steps/,$p' "$0"; } | sha256sum | cut -c1-12)
+# The name changes with the version, the options and the toolchain, so a changed recipe never
+# reuses an old build, and nothing else makes one anew.
+recipe=$( { echo "$version"; printf '%s\n' "${options[@]}"; cat "$toolchain"; } |
+          sha256sum | cut -c1-12)
 name=qt-$upstream-mingw-w64-$recipe
 prefix=$cache/$name
 logs=$cache/logs
@@ -61,7 +61,6 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-# -- build steps
 mkdir -p "$cache" "$logs"
 exec 9>"$cache/.lock"
 flock 9 # one build at a time; a second run waits and then finds it done
@@ -83,11 +82,7 @@ echo "windows-qt: building Qt $upstream for Windows into $prefix (log: $log)" >&
 
 # Debian's source entries mirror the system's own binary entries: same addresses, suites and
 # components, so that the source is the one the host's packages were built from.
-need_sources() {
-  apt-get source --print-uris "qt6-base=$version" >/dev/null 2>&1 && return 1
-  return 0
-}
-if need_sources; then
+if ! apt-get source --print-uris "qt6-base=$version" >/dev/null 2>&1; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   entry=/etc/apt/sources.list.d/tolvane-deb-src.sources
