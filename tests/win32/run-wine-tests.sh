@@ -23,8 +23,7 @@ export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
 trap cleanup EXIT
 
-wine wineboot --init >/dev/null 2>&1
-wineserver -w
+bash "$(dirname "$0")/../wine/prefix.sh" "$WINEPREFIX"
 # One server for every step: a server that stops between steps and starts again for the next
 # one can, on a busy machine, lose the step in between.
 wineserver -p

@@ -16,10 +16,10 @@ mkdir -p "$shots"
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb= wm= tool=
+tool=
 cleanup() {
-  kill $tool $wm $xvfb 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  kill $tool 2>/dev/null || true
+  bash "$here/display.sh" stop "$WINEPREFIX"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,17 +33,10 @@ ok() { echo "ok: $*"; }
 bash "$here/prefix.sh" "$WINEPREFIX"
 c=$WINEPREFIX/drive_c
 
-fifo=$work/displayfd
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
-export DISPLAY=:$number
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# One Wine server for the whole check, rather than one stopping and starting between steps.
-wineserver -p
+# A display of its own with a window manager, and one Wine server for the whole check.
+bash "$here/display.sh" start "$WINEPREFIX" "$bin/wine_warm_up.exe" || fail "no display"
+read -r display _ <"$WINEPREFIX/display"
+export DISPLAY=$display
 
 win() { timeout 120 wine "$@" </dev/null >"$work/wine.log" 2>&1; }
 key_value() { # KEY VALUE: prints the value's data, or nothing
