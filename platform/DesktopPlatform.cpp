@@ -55,7 +55,7 @@ private:
 // have ignored SIGPIPE or blocked signals; the started program must begin as from a shell.
 // Only async-signal-safe calls, since it runs between fork and exec.
 void ResetSignals() {
-    struct sigaction byDefault {};
+    struct sigaction byDefault{};
     byDefault.sa_handler = SIG_DFL;
     ::sigemptyset(&byDefault.sa_mask);
     for (int number = 1; number < NSIG; ++number) {

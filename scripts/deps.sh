@@ -9,7 +9,7 @@ for job in "$@"; do
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
                       fonts-liberation) ;;
     # The code is formatted with this clang-format; other major versions format differently.
-    test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-14
+    test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.

@@ -10,7 +10,7 @@ stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 
 stage formatting
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
-clang-format-14 --dry-run --Werror "${sources[@]}"
+clang-format-19 --dry-run --Werror "${sources[@]}"
 
 run_preset() {
   stage "$1"

@@ -24,7 +24,7 @@ namespace {
 class HangGuard {
 public:
     HangGuard() {
-        struct sigaction onAlarm {};
+        struct sigaction onAlarm{};
         onAlarm.sa_handler = [](int) {
             static const char text[] = "hung: a program start did not return\n";
             [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text, sizeof text - 1);
@@ -41,7 +41,7 @@ public:
     HangGuard& operator=(const HangGuard&) = delete;
 
 private:
-    struct sigaction before_ {};
+    struct sigaction before_{};
 };
 
 // A program that runs for seconds, in a program folder. On starting it records its process id,
@@ -194,10 +194,10 @@ TEST_F(ProgramFolder, ProgramStartsWithNoSignalBlockedOrIgnored) {
     const std::string program = AddLongProgram("hardinfo");
     DesktopPlatform platform({Folder()});
     // As a library in the tool might leave them.
-    struct sigaction ignore {};
+    struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction pipeBefore {};
-    struct sigaction usr2Before {};
+    struct sigaction pipeBefore{};
+    struct sigaction usr2Before{};
     ::sigaction(SIGPIPE, &ignore, &pipeBefore);
     ::sigaction(SIGUSR2, &ignore, &usr2Before);
     sigset_t blocked;
