@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named jobs need and are missing; does nothing when all
-# are present. Jobs: build, test, windows, shots.
+# are present. Jobs: build, test, windows, shots, roots. With --list first it only prints the packages.
 set -euo pipefail
 
+list=
+[ "${1:-}" = --list ] && { list=1; shift; }
 packages=()
 for job in "$@"; do
   case "$job" in
@@ -18,9 +20,16 @@ for job in "$@"; do
                         xvfb openbox xdotool x11-utils imagemagick python3-fonttools
                         fonts-liberation unzip) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
+    # scripts/debian-root.sh: fresh roots of other Debian releases.
+    roots) packages+=(mmdebstrap) ;;
     *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
   esac
 done
+
+if [ -n "$list" ]; then
+  printf '%s\n' "${packages[@]}" | sort -u
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,13 @@
 # to end. Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh build test windows
+# "linux" runs the Linux half alone (as in the Debian 13 root below).
+half=${1:-all}
+case "$half" in
+  all) bash scripts/deps.sh build test windows ;;
+  linux) bash scripts/deps.sh build test ;;
+  *) echo "test.sh: unknown half '$half' (all, linux)" >&2; exit 2 ;;
+esac
 stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 
 stage formatting
@@ -23,6 +29,7 @@ run_preset default
 stage package
 bash scripts/package-check.sh
 run_preset sanitize
+[ "$half" = linux ] && { stage "all passed"; exit 0; }
 stage windows
 TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
 stage "all passed"

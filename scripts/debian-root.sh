@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Runs a command on a fresh Debian of another release: in a root made with mmdebstrap from this
+# machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
+# jobs need, with a copy of the source tree as /src.
+#
+#   scripts/debian-root.sh [--bare] [--src DIR] SUITE [COMMAND...]
+#       SUITE     trixie, bookworm, ...
+#       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
+#       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
+#       --src     the source tree to copy in (default: this one; uncommitted files come along)
+#   TOLVANE_CACHE=DIR   where the roots are kept (default ~/.cache/tolvane)
+#
+# The roots are made once and kept: the bare one under a name made from the suite and its recipe,
+# the one with deps.sh's packages under a name made from that package list, so a changed list
+# makes a new root. Each is made in a .partial folder and renamed only when complete. A run never
+# changes them: it works on a throw-away layer (overlayfs) over the root, in its own mount, process
+# and network namespaces, so that nothing it mounts or starts outlives it, even when it is killed.
+# A failure stops with one line naming what failed and where its log is.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+fail() { echo "debian-root: $*" >&2; exit 1; }
+
+bare=
+src=$here
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bare) bare=1; shift ;;
+    --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
+    -*) fail "unknown option '$1'" ;;
+    *) break ;;
+  esac
+done
+suite=${1:?usage: debian-root.sh [--bare] [--src DIR] SUITE [COMMAND...]}
+shift
+[ $# -gt 0 ] || set -- bash scripts/test.sh linux
+
+if [ "$(id -u)" -ne 0 ]; then
+  # chroot, mounts and mmdebstrap's root mode all need root.
+  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} --src "$src" "$suite" "$@"
+fi
+bash "$here/scripts/deps.sh" roots
+
+cache=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
+logs=$cache/logs
+mkdir -p "$cache" "$logs"
+
+# The Debian mirror this machine's apt uses: the entries for its own release and for its security
+# updates, as "URI SUITE" pairs, from both the one-line and the deb822 form.
+apt_entries() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+                       print $i, $(i + 1) }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = "" }
+         { types = uris = suites = ""; enabled = 1
+           n = split($0, lines, "\n")
+           for (l = 1; l <= n; l++) {
+             line = lines[l]
+             if (line ~ /^#/) continue
+             key = tolower(line); sub(/:.*/, "", key); value = line; sub(/^[^:]*:[ \t]*/, "", value)
+             if (key == "types") types = value
+             else if (key == "uris") uris = value
+             else if (key == "suites") suites = value
+             else if (key == "enabled" && value ~ /^(no|false)/) enabled = 0
+           }
+           if (!enabled || (" " types " ") !~ / deb /) next
+           nu = split(uris, u, /[ \t]+/); ns = split(suites, s, /[ \t]+/)
+           for (a = 1; a <= nu; a++) for (b = 1; b <= ns; b++) print u[a], s[b] }' "$f"
+  done
+}
+host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+entries=$(apt_entries)
+archive=$(awk -v s="$host_suite" '$2 == s { print $1; exit }' <<<"$entries")
+security=$(awk -v s="$host_suite-security" '$2 == s { print $1; exit }' <<<"$entries")
+[ -n "$host_suite" ] && [ -n "$archive" ] ||
+  fail "no Debian mirror for '${host_suite:-this release}' in this machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d/)"
+mirrors=("deb $archive $suite main" "deb $archive $suite-updates main")
+[ -z "$security" ] || mirrors+=("deb $security $suite-security main")
+
+# The bare root: Debian's minimal system with apt, and git, with which the tree was cloned.
+recipe=(--mode=root --variant=apt --include=git)
+base_name=debian-$suite-bare-$(printf '%s\n' "$suite" "${recipe[@]}" | sha256sum | cut -c1-12)
+base=$cache/$base_name
+
+# Mounts what a program inside needs. Only ever called inside a private mount namespace.
+mount_system() {
+  mount -t proc proc "$1/proc"
+  mount --rbind /sys "$1/sys"
+  mount -t tmpfs -o mode=755 dev "$1/dev"
+  local node
+  for node in null zero full random urandom tty; do
+    : >"$1/dev/$node"
+    mount --bind "/dev/$node" "$1/dev/$node"
+  done
+  mkdir -p "$1/dev/pts" "$1/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$1/dev/pts"
+  ln -s pts/ptmx "$1/dev/ptmx"
+  mount -t tmpfs -o mode=1777 shm "$1/dev/shm"
+  ln -s /proc/self/fd "$1/dev/fd"
+}
+in_root() { # ROOT COMMAND...: runs COMMAND in ROOT with a clean environment
+  local root=$1
+  shift
+  chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} "$@"
+}
+export -f mount_system in_root
+
+exec 9>"$cache/.lock-debian-$suite"
+flock 9 # one maker per suite; a second run waits and then finds the root made
+
+if [ ! -f "$base/.complete" ]; then
+  log=$logs/$base_name.log
+  echo "debian-root: making the bare $suite root (log: $log)"
+  rm -rf "$base.partial"
+  mmdebstrap "${recipe[@]}" "$suite" "$base.partial" "${mirrors[@]}" >"$log" 2>&1 ||
+    { rm -rf "$base.partial"; fail "mmdebstrap failed to make the $suite root from $archive; log: $log"; }
+  touch "$base.partial/.complete"
+  mv "$base.partial" "$base"
+fi
+
+if [ -n "$bare" ]; then
+  root=$base
+else
+  # The packages deps.sh names on this release, asked of the release itself.
+  # (A tree whose deps.sh cannot list them is known by its whole deps.sh instead.)
+  list=$(chroot "$base" bash -s -- --list build test <"$src/scripts/deps.sh" 2>/dev/null) ||
+    list=$(cat "$src/scripts/deps.sh")
+  name=debian-$suite-$( { echo "$base_name"; echo "$list"; } | sha256sum | cut -c1-12)
+  root=$cache/$name
+  if [ ! -f "$root/.complete" ]; then
+    log=$logs/$name.log
+    echo "debian-root: installing deps.sh's packages in a new $suite root (log: $log)"
+    rm -rf "$root.partial"
+    cp -a "$base" "$root.partial"
+    rm "$root.partial/.complete"
+    cp "$src/scripts/deps.sh" "$root.partial/tmp/deps.sh"
+    if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
+           mount_system "$1"
+           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
+           in_root "$1" bash /tmp/deps.sh build test
+           in_root "$1" apt-get clean' _ "$root.partial" >"$log" 2>&1; then
+      rm -rf "$root.partial"
+      fail "deps.sh failed to install its packages in the $suite root; log: $log"
+    fi
+    rm "$root.partial/tmp/deps.sh"
+    touch "$root.partial/.complete"
+    mv "$root.partial" "$root"
+  fi
+fi
+flock -u 9
+
+# The throw-away layer. A run killed before its clean-up leaves its folder, which a later run
+# removes once the process that made it is gone.
+mkdir -p "$cache/runs"
+for old in "$cache/runs"/*; do
+  [ -d "$old" ] && ! kill -0 "${old##*/}" 2>/dev/null && rm -rf "$old"
+done
+run=$cache/runs/$$
+rm -rf "$run"
+mkdir -p "$run/upper" "$run/work" "$run/root"
+trap 'rm -rf "$run"' EXIT
+
+echo "debian-root: running '$*' in the $suite root ${root##*/}"
+status=0
+(cd "$src" && git ls-files -co --exclude-standard -z) |
+  unshare --mount --propagation private --pid --net --fork --kill-child bash -euo pipefail -c '
+    run=$1 root=$2
+    shift 2
+    mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
+    mount_system "$run/root"
+    ip link set lo up
+    mkdir "$run/root/src"
+    tar -C "$0" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$run/root/src" -xf -
+    in_root "$run/root" git -C /src init -q
+    in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
+    "$src" "$run" "$root" "$@" || status=$?
+[ "$status" -eq 0 ] || fail "'$*' failed in the $suite root (exit $status); its output is above"
