@@ -3,10 +3,11 @@
 # machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
 # jobs need, with a copy of the source tree as /src.
 #
-#   scripts/debian-root.sh [--bare] [--src DIR] SUITE [COMMAND...]
+#   scripts/debian-root.sh [--bare] [--src DIR] SUITE [--] [COMMAND...]
 #       SUITE     trixie, bookworm, ...
 #       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
 #       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
+#                 (with the network, which other runs do not have: they have loopback alone)
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #   TOLVANE_CACHE=DIR   where the roots are kept (default ~/.cache/tolvane)
 #
@@ -33,6 +34,7 @@ while [ $# -gt 0 ]; do
 done
 suite=${1:?usage: debian-root.sh [--bare] [--src DIR] SUITE [COMMAND...]}
 shift
+[ "${1:-}" != -- ] || shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -167,17 +169,19 @@ mkdir -p "$run/upper" "$run/work" "$run/root"
 trap 'rm -rf "$run"' EXIT
 
 echo "debian-root: running '$*' in the $suite root ${root##*/}"
+isolate=(--net)
+[ -z "$bare" ] || isolate=()
 status=0
 (cd "$src" && git ls-files -co --exclude-standard -z) |
-  unshare --mount --propagation private --pid --net --fork --kill-child bash -euo pipefail -c '
-    run=$1 root=$2
-    shift 2
+  unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
+    run=$1 root=$2 bare=$3
+    shift 3
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
     mount_system "$run/root"
-    ip link set lo up
+    [ -n "$bare" ] || ip link set lo up
     mkdir "$run/root/src"
     tar -C "$0" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$run/root/src" -xf -
     in_root "$run/root" git -C /src init -q
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
-    "$src" "$run" "$root" "$@" || status=$?
+    "$src" "$run" "$root" "$bare" "$@" || status=$?
 [ "$status" -eq 0 ] || fail "'$*' failed in the $suite root (exit $status); its output is above"

@@ -12,7 +12,7 @@ for job in "$@"; do
                       fonts-liberation) ;;
     # The code is formatted with this clang-format; other major versions format differently.
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
-                     dpkg-dev desktop-file-utils appstream
+                     dpkg-dev file desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

@@ -20,9 +20,11 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 fail() { echo "windows-qt: $*" >&2; exit 1; }
 
 # The host's Qt supplies moc, rcc and uic, so the Windows Qt must be the very same version.
-version=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null) ||
-  fail "the host Qt (libqt6core6) is not installed; run scripts/deps.sh build"
-[ -n "$version" ] || fail "the host Qt (libqt6core6) is not installed; run scripts/deps.sh build"
+# Asked by the source version of the tools' package: the library's package name differs between
+# releases (libqt6core6t64 on Debian 13), and that source version is what apt-get source wants.
+version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null) ||
+  fail "the host Qt (qt6-base-dev-tools) is not installed; run scripts/deps.sh build"
+[ -n "$version" ] || fail "the host Qt (qt6-base-dev-tools) is not installed; run scripts/deps.sh build"
 upstream=${version%%+*}
 upstream=${upstream#*:}
 
