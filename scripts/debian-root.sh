@@ -168,20 +168,33 @@ rm -rf "$run"
 mkdir -p "$run/upper" "$run/work" "$run/root"
 trap 'rm -rf "$run"' EXIT
 
-echo "debian-root: running '$*' in the $suite root ${root##*/}"
+# The tree as git sees it: tracked and untracked files, without what .gitignore leaves out.
+(cd "$src" && git ls-files -co --exclude-standard -z) >"$run/files"
+shown=$*
+[ ${#shown} -le 60 ] || shown="${shown:0:57}..."
+shown=${shown//$'\n'/ }
+echo "debian-root: running '$shown' in the $suite root ${root##*/}"
 isolate=(--net)
 [ -z "$bare" ] || isolate=()
-status=0
-(cd "$src" && git ls-files -co --exclude-standard -z) |
-  unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
-    run=$1 root=$2 bare=$3
-    shift 3
+# The runner keeps this script's standard input, for a shell inside. A signal to this script
+# ends the whole namespace: killing unshare kills its child, the namespace's first process, and
+# with it every other process there, and so every mount made there.
+exec 3<&0
+unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
+    src=$1 run=$2 root=$3 bare=$4
+    shift 4
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
     mount_system "$run/root"
     [ -n "$bare" ] || ip link set lo up
     mkdir "$run/root/src"
-    tar -C "$0" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$run/root/src" -xf -
+    tar -C "$src" --null -T "$run/files" --ignore-failed-read -cf - 2>/dev/null |
+      tar -C "$run/root/src" -xf -
     in_root "$run/root" git -C /src init -q
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
-    "$src" "$run" "$root" "$bare" "$@" || status=$?
-[ "$status" -eq 0 ] || fail "'$*' failed in the $suite root (exit $status); its output is above"
+    _ "$src" "$run" "$root" "$bare" "$@" <&3 &
+runner=$!
+trap 'kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null
+      echo "debian-root: stopped by a signal; the run in the $suite root is ended" >&2; exit 143' TERM INT HUP
+status=0
+wait "$runner" || status=$?
+[ "$status" -eq 0 ] || fail "'$shown' failed in the $suite root (exit $status); its output is above"
