@@ -120,7 +120,9 @@ if [ ! -f "$base/.complete" ]; then
   log=$logs/$base_name.log
   echo "debian-root: making the bare $suite root (log: $log)"
   rm -rf "$base.partial"
-  mmdebstrap "${recipe[@]}" "$suite" "$base.partial" "${mirrors[@]}" >"$log" 2>&1 ||
+  # Its own mounts too stay in a namespace of their own, whatever becomes of it.
+  unshare --mount --propagation private --pid --fork --kill-child \
+    mmdebstrap "${recipe[@]}" "$suite" "$base.partial" "${mirrors[@]}" >"$log" 2>&1 ||
     { rm -rf "$base.partial"; fail "mmdebstrap failed to make the $suite root from $archive; log: $log"; }
   touch "$base.partial/.complete"
   mv "$base.partial" "$base"
