@@ -181,6 +181,7 @@ isolate=(--net)
 # The runner keeps this script's standard input, for a shell inside. A signal to this script
 # ends the whole namespace: killing unshare kills its child, the namespace's first process, and
 # with it every other process there, and so every mount made there.
+[ -e /proc/$$/fd/0 ] || exec </dev/null # CI may start it with none
 exec 3<&0
 unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
     src=$1 run=$2 root=$3 bare=$4
