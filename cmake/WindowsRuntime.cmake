@@ -17,7 +17,12 @@ endforeach()
 set(TOLVANE_WINDOWS_QT_DLLS $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui>
                             $<TARGET_FILE:Qt6::Widgets>)
 set(TOLVANE_WINDOWS_PLATFORM_PLUGIN $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
-set(TOLVANE_WINDOWS_STYLE_PLUGIN $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+# Qt 6.7 made the Windows Vista style plugin into the modern Windows one.
+if(TARGET Qt6::QModernWindowsStylePlugin)
+  set(TOLVANE_WINDOWS_STYLE_PLUGIN $<TARGET_FILE:Qt6::QModernWindowsStylePlugin>)
+else()
+  set(TOLVANE_WINDOWS_STYLE_PLUGIN $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+endif()
 
 set(bin ${CMAKE_BINARY_DIR}/bin)
 add_custom_target(windows_runtime ALL

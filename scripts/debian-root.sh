@@ -3,12 +3,13 @@
 # machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
 # jobs need, with a copy of the source tree as /src.
 #
-#   scripts/debian-root.sh [--bare] [--src DIR] SUITE [--] [COMMAND...]
+#   scripts/debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
 #       SUITE     trixie, bookworm, ...
 #       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
 #       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
 #                 (with the network, which other runs do not have: they have loopback alone)
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
+#       --keep    a folder of this machine to see as /keep, the one way for results to come out
 #   TOLVANE_CACHE=DIR   where the roots are kept (default ~/.cache/tolvane)
 #
 # The roots are made once and kept: the bare one under a name made from the suite and its recipe,
@@ -23,23 +24,26 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "debian-root: $*" >&2; exit 1; }
 
 bare=
+keep=
 src=$here
 while [ $# -gt 0 ]; do
   case "$1" in
     --bare) bare=1; shift ;;
     --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
+    --keep) mkdir -p "${2:?--keep needs a folder}"; keep=$(cd "$2" && pwd); shift 2 ;;
     -*) fail "unknown option '$1'" ;;
     *) break ;;
   esac
 done
-suite=${1:?usage: debian-root.sh [--bare] [--src DIR] SUITE [COMMAND...]}
+suite=${1:?usage: debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
 shift
 [ "${1:-}" != -- ] || shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux
 
 if [ "$(id -u)" -ne 0 ]; then
   # chroot, mounts and mmdebstrap's root mode all need root.
-  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} --src "$src" "$suite" "$@"
+  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} ${keep:+--keep "$keep"} \
+    --src "$src" "$suite" "$@"
 fi
 bash "$here/scripts/deps.sh" roots
 
@@ -184,17 +188,18 @@ isolate=(--net)
 [ -e /proc/$$/fd/0 ] || exec </dev/null # CI may start it with none
 exec 3<&0
 unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
-    src=$1 run=$2 root=$3 bare=$4
-    shift 4
+    src=$1 run=$2 root=$3 bare=$4 keep=$5
+    shift 5
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
     mount_system "$run/root"
     [ -n "$bare" ] || ip link set lo up
+    [ -z "$keep" ] || { mkdir -p "$run/root/keep"; mount --bind "$keep" "$run/root/keep"; }
     mkdir "$run/root/src"
     tar -C "$src" --null -T "$run/files" --ignore-failed-read -cf - 2>/dev/null |
       tar -C "$run/root/src" -xf -
     in_root "$run/root" git -C /src init -q
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
-    _ "$src" "$run" "$root" "$bare" "$@" <&3 &
+    _ "$src" "$run" "$root" "$bare" "$keep" "$@" <&3 &
 runner=$!
 trap 'kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null
       echo "debian-root: stopped by a signal; the run in the $suite root is ended" >&2; exit 143' TERM INT HUP

@@ -134,8 +134,11 @@ dpkg-source -x "$dsc" "$work/src" >>"$log" 2>&1 ||
 cmake --build "$work/build" --parallel "$jobs" >>"$log" 2>&1 ||
   fail "building Qt failed; log: $log"
 cmake --install "$work/build" >>"$log" 2>&1 || fail "installing Qt failed; log: $log"
+# Qt 6.7 made the Windows Vista style plugin into the modern Windows one.
+style=qwindowsvistastyle
+dpkg --compare-versions "$upstream" lt 6.7 || style=qmodernwindowsstyle
 for part in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
-            plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll \
+            plugins/platforms/qwindows.dll "plugins/styles/$style.dll" \
             lib/cmake/Qt6/Qt6Config.cmake; do
   [ -f "$prefix.partial/$part" ] || fail "the Qt build did not install $part; log: $log"
 done

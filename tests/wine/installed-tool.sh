@@ -102,10 +102,11 @@ source "$here/../common/moss-sword.sh"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScriptGenerator'
 product="Tolvane Script Generator"
 credit="By the Tolvane Scripting Circle"
+# The style plugin is named by the Qt it comes with, as it lies beside the programs.
+style=$(cd "$bin" && ls styles/*.dll)
 installed_files=(tolvane-script-generator.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
                  libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll
-                 styles/qwindowsvistastyle.dll licenses/Qt/LGPL-3.0-only.txt README.txt
-                 uninstall.exe)
+                 "$style" licenses/Qt/LGPL-3.0-only.txt README.txt uninstall.exe)
 
 check_installed() { # FOLDER SHORTCUT KEY
   local folder=$1 shortcut=$2 key=$3
