@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Catalogue.h"
 #include "Golden.h"
 #include "WindowTest.h"
 
@@ -83,11 +82,12 @@ private slots:
             QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
         }
         QCOMPARE(Graphic()->currentIndex(), -1);
-        QCOMPARE(Graphic()->count(), 24);
         QVERIFY(!Graphic()->isEditable());
-        for (int row = 0; row < 24; ++row) {
-            QCOMPARE(Graphic()->itemText(row), GraphicTable[row].text.toString());
+        QStringList graphics;
+        for (int row = 0; row < Graphic()->count(); ++row) {
+            graphics << Graphic()->itemText(row);
         }
+        QCOMPARE(graphics, golden::Graphics);
     }
 
     void labelsNameTheirBoxes() {

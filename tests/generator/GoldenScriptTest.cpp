@@ -14,15 +14,16 @@ using golden::Banner;
 
 ScriptInputs MossSword() {
     ScriptInputs in;
-    in.definitionName = QStringLiteral("I_New_Sword");
-    in.weaponName = QStringLiteral("Moss Sword");
-    in.color = QStringLiteral("025");
-    in.damageMin = QStringLiteral("5");
-    in.damageMax = QStringLiteral("10");
-    in.requiredStrength = QStringLiteral("40");
-    in.weight = QStringLiteral("6");
-    in.hitPoints = QStringLiteral("120");
-    in.graphicRow = 2; // Longsword
+    using golden::MossSwordValue;
+    in.definitionName = MossSwordValue("txtItemdef");
+    in.weaponName = MossSwordValue("txtName");
+    in.color = MossSwordValue("txtColor");
+    in.damageMin = MossSwordValue("txtDammin");
+    in.damageMax = MossSwordValue("txtDammax");
+    in.requiredStrength = MossSwordValue("txtStrength");
+    in.weight = MossSwordValue("txtWeight");
+    in.hitPoints = MossSwordValue("txtHP");
+    in.graphicRow = int(golden::Graphics.indexOf("Longsword"));
     return in;
 }
 
@@ -269,9 +270,11 @@ TEST(Catalogue, GraphicLookup) {
     for (const auto& [row, id] : rows) {
         EXPECT_EQ(LookupGraphicId(row), QStringView(id)) << row;
     }
-    EXPECT_EQ(GraphicTable[0].text, u"-----Sword-----");
-    EXPECT_EQ(GraphicTable[17].text, u"Executioner's Axe");
-    EXPECT_EQ(GraphicTable[20].text, u"Shepard's Crook");
+    QStringList texts;
+    for (const auto& graphic : GraphicTable) {
+        texts << graphic.text.toString();
+    }
+    EXPECT_EQ(texts, golden::Graphics);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include "Golden.h"
+
 namespace tolvane::testing {
 
 const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtDammin",
@@ -169,14 +171,9 @@ void WindowDriver::GoToWeapons() {
 }
 
 void WindowDriver::TypeMossSword() {
-    Type("txtItemdef", "I_New_Sword");
-    Type("txtName", "Moss Sword");
-    Type("txtColor", "025");
-    Type("txtDammin", "5");
-    Type("txtDammax", "10");
-    Type("txtStrength", "40");
-    Type("txtWeight", "6");
-    Type("txtHP", "120");
+    for (const golden::Field& field : golden::MossSwordFields) {
+        Type(field.box, field.value);
+    }
 }
 
 void WindowDriver::FillMossSword() {
