@@ -158,6 +158,17 @@ private slots:
         }
     }
 
+    // The title bar has a close box and nothing else: Windows builds it from the window's
+    // hints, and an X window manager offers what they allow.
+    void titleBarOffersCloseOnly() {
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* out = Output();
+        QVERIFY(IsOpen(out));
+        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        VerifyTitleBarOffersCloseOnly(out);
+    }
+
     // Nothing the user must read is cut off, whatever the platform's fonts measure.
     void everyTextFitsItsControl() {
         GoToWeapons();

@@ -55,32 +55,7 @@ TEST(GoldenScript, CraftingLayoutWithStaff) {
     in.graphicRow = 21;
 
     ASSERT_TRUE(GenerateScript(vars, in).built());
-    EXPECT_EQ(vars.strOutput,
-              Banner + QStringLiteral("[Itemdef i_gnarled_staff]\r\n"
-                                      "ID=013f8\r\n"
-                                      "Name=Gnarled Staff\r\n"
-                                      "Resources=12 i_log\r\n"
-                                      "Skillmake=Blacksmithing 55.5\r\n"
-                                      "Type=t_weapon_fence\r\n"
-                                      "Dam=5,10\r\n"
-                                      "Skill=Fencing\r\n"
-                                      "Twohands=Y\r\n"
-                                      "Weight=6\r\n"
-                                      "Reqstr=40\r\n"
-                                      "\r\n"
-                                      "Category=TolvaneGen\r\n"
-                                      "Subsection=Weapons\r\n"
-                                      "Description=Gnarled Staff\r\n"
-                                      "\r\n"
-                                      "ON=@Create\r\n"
-                                      "Hitpoints=120\r\n"
-                                      "Color=\r\n"
-                                      "\r\n"
-                                      "ON=@Click\r\n"
-                                      "SRC.MESSAGE You see a faded inscription.\r\n"
-                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
-                                      "\r\n"
-                                      "[EOF]"));
+    EXPECT_EQ(vars.strOutput, golden::GnarledStaff);
 }
 
 // Blank optional inputs and one-space required inputs go into the script as typed.

@@ -35,6 +35,10 @@ inline QStringList ReadLines(const char* name) {
 // Sword, One, No; the Moss Sword's values; Longsword.
 inline const QString MossSword = QString::fromUtf8(ReadData("moss-sword.txt"));
 
+// Staff, Two, Yes; i_gnarled_staff, Gnarled Staff, no colour, the Moss Sword's other values,
+// 12 I_Log, 55.5; Gnarled Staff: the crafting layout.
+inline const QString GnarledStaff = QString::fromUtf8(ReadData("gnarled-staff.txt"));
+
 // The lines every script starts with.
 inline const QString Banner = MossSword.left(MossSword.indexOf(QLatin1String("[Itemdef")));
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -49,6 +50,53 @@ QString Name(Step step) {
         return "close the About window";
     }
     return "step " + QString::number(int(step));
+}
+
+QStringList WindowManagerActions(QWidget* window) {
+    const auto read = [window] {
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(window->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+            return QStringList{"xprop failed: " + xprop.errorString()};
+        }
+        const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+        const qsizetype equals = answer.indexOf(u'=');
+        QStringList actions;
+        if (equals >= 0) {
+            for (const QString& atom : answer.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
+                actions << atom.trimmed().remove("_NET_WM_ACTION_");
+            }
+        }
+        actions.sort();
+        return actions;
+    };
+    // The window manager sets them once it has mapped the window, a few round trips later.
+    QStringList actions;
+    for (int i = 0; i < 100 && actions.isEmpty(); ++i) {
+        if (i > 0) {
+            QTest::qWait(50);
+        }
+        actions = read();
+    }
+    return actions;
+}
+
+void VerifyTitleBarOffersCloseOnly(QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                       Qt::WindowContextHelpButtonHint)));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList actions = WindowManagerActions(window);
+    QVERIFY2(actions.contains("CLOSE") && actions.contains("MOVE"), qPrintable(actions.join(' ')));
+    // A window manager may offer minimising and full screen all the same.
+    for (const char* never : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) {
+        QVERIFY2(!actions.contains(never), qPrintable(actions.join(' ')));
+    }
 }
 
 QStringList CutTexts(QWidget* window) {
@@ -163,6 +211,20 @@ void WindowDriver::TriggerMenu(const QString& menu, const QString& item) {
         }
     }
     QFAIL(qPrintable("no menu item " + item));
+}
+
+void WindowDriver::UserActivates(QWidget* window) {
+    QVERIFY(IsOpen(window));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        window->activateWindow();
+        return;
+    }
+    // As a task bar does: through the window manager.
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowactivate", "--sync", QString::number(window->winId())});
+    QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+             qPrintable("xdotool windowactivate: " + xdotool.errorString() +
+                        xdotool.readAllStandardError()));
 }
 
 void WindowDriver::GoToWeapons() {
