@@ -13,6 +13,24 @@
 using namespace tolvane;
 using namespace tolvane::testing;
 
+namespace {
+
+// Windows and widgets, without the one that stands for the screen, which Qt makes when it is
+// first needed and keeps.
+qsizetype WindowCount() {
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QWindow* w) { return w->type() != Qt::Desktop; });
+}
+
+qsizetype WidgetCount() {
+    const QWidgetList all = QApplication::allWidgets();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QWidget* w) { return w->windowType() != Qt::Desktop; });
+}
+
+} // namespace
+
 class frmOutputTest : public WindowTest {
     Q_OBJECT
 
@@ -149,11 +167,11 @@ private slots:
             Click(Output(), "OKButton");
             QVERIFY(!Output());
             if (cycle == 0) {
-                windows = QGuiApplication::allWindows().size();
-                widgets = QApplication::allWidgets().size();
+                windows = WindowCount();
+                widgets = WidgetCount();
             }
-            QCOMPARE(QGuiApplication::allWindows().size(), windows);
-            QCOMPARE(QApplication::allWidgets().size(), widgets);
+            QCOMPARE(WindowCount(), windows);
+            QCOMPARE(WidgetCount(), widgets);
             Click(Weaps(), "cmdGenerate");
         }
     }

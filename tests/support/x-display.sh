@@ -12,6 +12,7 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-x.XXXXXX") || fail "cannot make a folde
 xvfb=
 wm=
 cleanup() {
+  exec 2>/dev/null # the shell's word on the jobs it ends here
   [ -n "$wm" ] && kill -KILL "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill -KILL "$xvfb" 2>/dev/null
   wait 2>/dev/null
