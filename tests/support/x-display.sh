@@ -29,20 +29,29 @@ command -v openbox >/dev/null || fail "no openbox (scripts/deps.sh test installs
 command -v xprop >/dev/null || fail "no xprop (scripts/deps.sh test installs it)"
 
 mkfifo "$dir/displayfd"
-setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 number=
 read -r -t 20 number <"$dir/displayfd"
 [ -n "$number" ] || fail "Xvfb did not start: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' ')"
 export DISPLAY=:$number
+# The number comes as the server starts listening; it may take a moment more to answer. Without
+# -noreset the server would start over as this first client leaves, and refuse the next.
+for _ in $(seq 200); do
+  xprop -root >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb on $DISPLAY ended: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' ')"
+  sleep 0.05
+done
+xprop -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY did not answer within 10 s"
 
 setpriv --pdeathsig KILL -- openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 wm=$!
 # The window manager is ready once it names itself on the root window.
 for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm" 2>/dev/null || fail "openbox did not start on $DISPLAY"
+  kill -0 "$wm" 2>/dev/null ||
+    fail "openbox did not start on $DISPLAY: $(tail -n 3 "$dir/openbox.log" | tr '\n' ' ')"
   sleep 0.05
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
