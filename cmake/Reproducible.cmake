@@ -39,6 +39,18 @@ else()
                     RESULT_VARIABLE status ERROR_QUIET)
     if(NOT status EQUAL 0)
       set(TOLVANE_SOURCE_DATE_EPOCH)
+    else()
+      # A new commit configures again, for its own time.
+      execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
+                              --git-path HEAD --git-path logs/HEAD
+                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE git_files OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      string(REPLACE "\n" ";" git_files "${git_files}")
+      foreach(file IN LISTS git_files)
+        if(EXISTS ${file})
+          set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        endif()
+      endforeach()
     endif()
   endif()
   set(source "the last commit")
