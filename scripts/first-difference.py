@@ -83,6 +83,15 @@ def difference(path, a, b):
         return None
     ma, mb = members(a), members(b)
     if ma is None or mb is None:
+        try:
+            lines_a, lines_b = a.decode("utf-8").split("\n"), b.decode("utf-8").split("\n")
+        except UnicodeDecodeError:
+            lines_a = lines_b = None
+        if lines_a is not None:
+            at = next((i for i, (x, y) in enumerate(zip(lines_a, lines_b)) if x != y),
+                      min(len(lines_a), len(lines_b)))
+            line = lines_a[at] if at < len(lines_a) else "(end)"
+            return f"{path}: line {at + 1} differs: {line!r}"
         return f"{path}: the bytes differ from offset {first_byte(a, b)} (sizes {len(a)} and {len(b)})"
     names_a, names_b = [m[0] for m in ma], [m[0] for m in mb]
     if names_a != names_b:
