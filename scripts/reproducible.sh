@@ -76,7 +76,9 @@ for folder in "${folders[@]}"; do
       echo "DIFFERENT: $folder/$package: $(python3 "$root/scripts/first-difference.py" \
         "$folder/$package" "$other" || true)" >&2
       if command -v diffoscope >/dev/null; then
-        diffoscope --text - "$folder/$package" "$other" 2>/dev/null | head -n 60 >&2 || true
+        # Its start, and within a minute: on a large archive it can take much longer.
+        timeout 60 diffoscope --text - "$folder/$package" "$other" 2>/dev/null |
+          head -n 60 >&2 || true
       fi
       [ "$fails" -eq 0 ] || status=1
     fi
