@@ -64,9 +64,7 @@ if(NOT TOLVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 message(STATUS "Build time ${TOLVANE_SOURCE_DATE_EPOCH}, from ${source}")
 
-# Neither the source nor the build folder goes into a binary (debug information, __FILE__).
-set(TOLVANE_PREFIX_MAPS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
-cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE binary_inside_source)
-if(NOT binary_inside_source)
-  list(APPEND TOLVANE_PREFIX_MAPS -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
-endif()
+# Neither the source nor the build folder goes into a binary (debug information, __FILE__). The
+# compiler tries the last map first, so the build folder is "build" whatever its name and place.
+set(TOLVANE_PREFIX_MAPS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                        -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)

@@ -17,6 +17,8 @@ need dpkg-deb dpkg
 need lintian lintian
 need hardening-check devscripts
 
+# Brought up to date first: a commit since the last build configures again, for its own time.
+cmake --build . >/dev/null
 rm -f tolvane-script-generator_*.deb
 cpack -G DEB >/dev/null
 deb=$(ls tolvane-script-generator_*.deb)

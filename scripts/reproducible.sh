@@ -29,6 +29,17 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   exit 0
 fi
 
+# The first build must be of HEAD: a commit since it was configured gives it another time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  built=$(sed -n 's/.*set(ENV{SOURCE_DATE_EPOCH} \([0-9]*\)).*/\1/p' \
+            build/default/packaging/CPackProject.cmake 2>/dev/null || true)
+  if [ "$built" != "$(git log -1 --format=%ct)" ]; then
+    echo "reproducible.sh: build/default is not of the last commit; build it again" \
+         "(cmake --build --preset default) and run scripts/package-check.sh" >&2
+    exit 1
+  fi
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-second-build.XXXXXX")
 [ "${1:-}" = --keep ] || trap 'rm -rf "$work"' EXIT
 clone=$work/another/checkout
@@ -65,7 +76,9 @@ for folder in "${folders[@]}"; do
       echo "DIFFERENT: $folder/$package: $(python3 "$root/scripts/first-difference.py" \
         "$folder/$package" "$other" || true)" >&2
       if command -v diffoscope >/dev/null; then
-        diffoscope --text - "$folder/$package" "$other" 2>/dev/null | head -n 60 >&2 || true
+        # Its start, and within a minute: on a large archive it can take much longer.
+        timeout 60 diffoscope --text - "$folder/$package" "$other" 2>/dev/null |
+          head -n 60 >&2 || true
       fi
       [ "$fails" -eq 0 ] || status=1
     fi

@@ -12,6 +12,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include "FixedTexts.h"
 #include "Golden.h"
 
 #ifdef Q_OS_WIN
@@ -25,7 +26,7 @@ const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtD
                               "txtDammax",    "txtStrength",  "txtWeight", "txtHP",
                               "txtResource1", "txtResource2", "txtBS"};
 
-const QString Credit = QStringLiteral("By the Tolvane Scripting Circle");
+const QString Credit = AuthorCredit.toString();
 
 QString Name(Step step) {
     switch (step) {
