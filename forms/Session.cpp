@@ -68,6 +68,10 @@ bool OnWayland() {
 void ShowAgain(QWidget* window) {
     window->hide();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // Where the platform never reports the state, Qt keeps the minimise it asked for.
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
+    }
     window->show();
     window->raise();
     window->activateWindow();

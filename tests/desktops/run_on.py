@@ -16,7 +16,8 @@ process started on the way stays below this one (it is their subreaper) and is s
 command ends, fails or overruns SECONDS, and when this process is interrupted or terminated;
 a SIGKILL of this process takes its children with it. A desktop that fails to start fails the
 run with one line naming it and its log. WAYLAND_DEBUG and the like pass through; the command
-finds the compositor's log in TOLVANE_DESKTOP_LOG.
+finds the compositor's log in TOLVANE_DESKTOP_LOG, and weston's own X display (for screenshots
+and real clicks) in TOLVANE_NESTED_DISPLAY.
 """
 
 import ctypes
@@ -169,8 +170,10 @@ class Desktop:
             self._wait_for(lambda: "weston-desktop-shell" in self._read("weston") and
                            os.path.exists(os.path.join(self.runtime, socket)),
                            weston, "weston", "weston")
+            # The X display that shows the compositor, for screenshots and real clicks.
             env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
-                       TOLVANE_DESKTOP_LOG=self._log("weston"))
+                       TOLVANE_DESKTOP_LOG=self._log("weston"),
+                       TOLVANE_NESTED_DISPLAY=nested["DISPLAY"])
         elif self.kind == "mutter":
             bus = self._first_line(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                     "--print-address={fd}"], env, "dbus", "dbus-daemon")
