@@ -80,8 +80,6 @@ void ShowAgain(QWidget* window) {
 void Restore(QWidget* window) {
     if (IsOpen(window) && window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->raise();
-        window->activateWindow();
     }
 }
 

@@ -39,9 +39,11 @@ namespace {
 bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+#ifndef _WIN32
 bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
+#endif
 
 bool IsOpen(const QWidget* window) {
     return window && window->isVisible();
@@ -475,6 +477,11 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, window);
         QFETCH(QString, child);
+#ifdef _WIN32
+        if (window == "output" || window == "about") {
+            QSKIP("Windows gives these windows no maximise button and no other way to it");
+        }
+#endif
         Steps(steps);
         QWidget* w = Window(window);
         QVERIFY(QTest::qWaitForWindowExposed(w));

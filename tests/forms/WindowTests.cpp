@@ -1073,8 +1073,10 @@ private slots:
             }
         }
         QCOMPARE(OpenWindows(), open);
+        // Only the owned windows: a window manager may minimise and restore a window's owner
+        // with it, as openbox does (on X11, and for Wine's owned windows).
         QStringList isMinimised;
-        for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+        for (QWidget* w : {Output(), About()}) {
             if (IsOpen(w) && w->isMinimized()) {
                 isMinimised << w->objectName();
             }
