@@ -14,6 +14,11 @@
 
 #include "Golden.h"
 
+#ifdef Q_OS_WIN
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace tolvane::testing {
 
 const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtDammin",
@@ -52,21 +57,40 @@ QString Name(Step step) {
     return "step " + QString::number(int(step));
 }
 
+namespace {
+
+// The items of one property of the window, as xprop gives them; none while it is not set.
+QStringList WindowProperty(QWidget* window, const char* property) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window->winId()), property});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+        return {"xprop failed: " + xprop.errorString()};
+    }
+    const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = answer.indexOf(u'=');
+    QStringList items;
+    if (equals >= 0) {
+        for (const QString& item : answer.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
+            items << item.trimmed();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+QList<quint32> MotifHints(QWidget* window) {
+    QList<quint32> hints;
+    for (const QString& item : WindowProperty(window, "_MOTIF_WM_HINTS")) {
+        hints << item.toUInt(nullptr, 16);
+    }
+    return hints;
+}
+
 QStringList WindowManagerActions(QWidget* window) {
     const auto read = [window] {
-        QProcess xprop;
-        xprop.start("xprop", {"-id", QString::number(window->winId()), "_NET_WM_ALLOWED_ACTIONS"});
-        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
-            return QStringList{"xprop failed: " + xprop.errorString()};
-        }
-        const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
-        const qsizetype equals = answer.indexOf(u'=');
-        QStringList actions;
-        if (equals >= 0) {
-            for (const QString& atom : answer.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
-                actions << atom.trimmed().remove("_NET_WM_ACTION_");
-            }
-        }
+        QStringList actions = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+        actions.replaceInStrings("_NET_WM_ACTION_", "");
         actions.sort();
         return actions;
     };
@@ -87,10 +111,36 @@ void VerifyTitleBarOffersCloseOnly(QWidget* window) {
     QVERIFY(flags & Qt::WindowTitleHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                        Qt::WindowContextHelpButtonHint)));
+#ifdef Q_OS_WIN
+    // The title bar Windows draws from the window's style.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const LONG_PTR style = GetWindowLongPtrW(reinterpret_cast<HWND>(window->winId()), GWL_STYLE);
+    QVERIFY2((style & WS_CAPTION) == WS_CAPTION, "no title bar");
+    QVERIFY2(style & WS_SYSMENU, "no close box");
+    QVERIFY2(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)), "a minimise or maximise box");
+    QVERIFY2(!(style & WS_THICKFRAME), "a frame to resize by");
+#endif
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return;
     }
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // What the window asks of any X window manager: flags, functions, decorations.
+    enum : quint32 {
+        FunctionsGiven = 1,
+        DecorationsGiven = 2,
+        Minimise = 8,
+        Maximise = 16,
+        Close = 32,
+        Title = 8,
+    };
+    const QList<quint32> motif = MotifHints(window);
+    QCOMPARE(motif.size(), 5);
+    QVERIFY(motif[0] & FunctionsGiven);
+    QVERIFY2(motif[1] & Close, "no close function in _MOTIF_WM_HINTS");
+    QVERIFY(!(motif[1] & (Minimise | Maximise)));
+    QVERIFY(motif[0] & DecorationsGiven);
+    QVERIFY2(motif[2] & Title, "no title bar in _MOTIF_WM_HINTS");
+    // What this one, openbox, offers for it; openbox keeps the close box whatever the hints say.
     const QStringList actions = WindowManagerActions(window);
     QVERIFY2(actions.contains("CLOSE") && actions.contains("MOVE"), qPrintable(actions.join(' ')));
     // A window manager may offer minimising and full screen all the same.

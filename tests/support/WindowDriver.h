@@ -67,9 +67,11 @@ inline bool IsOpen(QWidget* window) {
 // What the X window manager offers for the window (_NET_WM_ALLOWED_ACTIONS, without the prefix:
 // "CLOSE", "MOVE"...), once it has taken the window on; sorted.
 QStringList WindowManagerActions(QWidget* window);
+// The window's _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+QList<quint32> MotifHints(QWidget* window);
 
-// The window's hints ask for a title and a close box alone, and on X the window manager
-// offers closing and moving, and no resizing.
+// The window's hints ask for a title and a close box alone; on X they say so to the window
+// manager, which offers closing and moving, and no resizing.
 void VerifyTitleBarOffersCloseOnly(QWidget* window);
 
 // The names of labels, options, buttons and frames in the window whose text does not fit.
