@@ -4,6 +4,8 @@
 #include <QClipboard>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Keyboard.h"
@@ -59,6 +61,12 @@ int RunWindowTests(int argc, char* argv[], QObject* (*make)()) {
     const std::unique_ptr<QObject> tests(make());
     const int failed = QTest::qExec(tests.get(), argc, argv);
     EndWaylandTrace();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4's Wayland plugin may wait forever for its event thread as the application
+        // ends; the results are out by now.
+        std::fflush(nullptr);
+        std::_Exit(failed);
+    }
     return failed;
 }
 
