@@ -10,8 +10,9 @@ KIND is one of:
   mutter  GNOME's compositor, headless with a virtual monitor, on a private session bus;
           QT_QPA_PLATFORM=wayland.
 
-Each run has its own home and XDG_RUNTIME_DIR in a temporary folder, its own display numbers
-(Xvfb -displayfd) and Wayland socket, and nothing of the desktop it is started from. Every
+Each run has its own home and XDG_RUNTIME_DIR in a folder made in the current one, its own
+display numbers (Xvfb -displayfd), Wayland socket and, for mutter, session bus, and nothing of
+the desktop it is started from. Every
 process started on the way stays below this one (it is their subreaper) and is stopped when the
 command ends, fails or overruns SECONDS, and when this process is interrupted or terminated;
 a SIGKILL of this process takes its children with it. A desktop that fails to start fails the
@@ -82,7 +83,9 @@ def _reap():
 class Desktop:
     def __init__(self, kind):
         self.kind = kind
-        self.home = tempfile.mkdtemp(prefix=f"tolvane-{kind}-")
+        # In the folder it runs in (the build's, under ctest), so that even a kill leaves
+        # nothing elsewhere.
+        self.home = tempfile.mkdtemp(prefix=f"desktop-{kind}.", dir=os.getcwd())
         self.runtime = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.env = {name: value for name, value in os.environ.items()
@@ -94,6 +97,8 @@ class Desktop:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "GSETTINGS_BACKEND": "memory",
+            # No session bus but mutter's own: nothing reaches a desktop's, none is started.
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
         })
         # Qt's own variables of the caller (a theme's desktop name, a scale) are the test's.
         for name, value in os.environ.items():

@@ -2,13 +2,15 @@
 # Runs a command on an X display of its own with a window manager, as on a desktop: Xvfb picks a
 # free display number (-displayfd) and openbox manages it. HOME and XDG_RUNTIME_DIR point into a
 # throw-away folder, so nothing is written outside it. Xvfb and openbox end with this script,
-# also when the command fails or the script is killed (they get SIGKILL when it dies).
+# also when the command fails or the script is killed (they get SIGTERM when it dies, and
+# clean up after themselves).
 #
 #   x-display.sh COMMAND [ARGUMENT...]
 set -uo pipefail
 fail() { echo "x-display: $*" >&2; exit 1; }
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-x.XXXXXX") || fail "cannot make a folder"
+# In the folder it runs in (the build's, under ctest), so that even a kill leaves nothing elsewhere.
+dir=$(mktemp -d "$PWD/x-display.XXXXXX") || fail "cannot make a folder in $PWD"
 xvfb=
 wm=
 cleanup() {
@@ -23,13 +25,15 @@ trap 'exit 143' TERM INT HUP
 
 mkdir -m 700 "$dir/run" "$dir/home"
 export HOME=$dir/home XDG_RUNTIME_DIR=$dir/run
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME WAYLAND_DISPLAY
+# No session bus: nothing of the tests' reaches a desktop's, and none is started for them.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 command -v Xvfb >/dev/null || fail "no Xvfb (scripts/deps.sh test installs it)"
 command -v openbox >/dev/null || fail "no openbox (scripts/deps.sh test installs it)"
 command -v xprop >/dev/null || fail "no xprop (scripts/deps.sh test installs it)"
 
 mkfifo "$dir/displayfd"
-setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 number=
@@ -45,7 +49,7 @@ for _ in $(seq 200); do
 done
 xprop -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY did not answer within 10 s"
 
-setpriv --pdeathsig KILL -- openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+setpriv --pdeathsig TERM -- openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 wm=$!
 # The window manager is ready once it names itself on the root window.
 for _ in $(seq 200); do
