@@ -297,10 +297,16 @@ private slots:
         // Only the owned windows: a window manager may minimise and restore the owner along
         // with them, as openbox does (on X11, and for Wine's owned windows). A Wayland client
         // is never told that a window is minimised.
-        QStringList owned = MinimisedWindows();
-        owned.removeAll("frmMain");
-        owned.removeAll("frmWeaps");
-        QCOMPARE(owned, OnWayland() ? QStringList() : minimised);
+        const auto owned = [this] {
+            QStringList list = MinimisedWindows();
+            list.removeAll("frmMain");
+            list.removeAll("frmWeaps");
+            return list;
+        };
+        const QStringList expected = OnWayland() ? QStringList() : minimised;
+        // A window manager carries out a minimise in its own time.
+        (void)QTest::qWaitFor([&] { return owned() == expected; }, 3000);
+        QCOMPARE(owned(), expected);
         QCOMPARE(run_->run.ended, 0);
         if (IsOpen(Output())) {
             QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
