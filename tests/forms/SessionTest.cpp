@@ -536,11 +536,15 @@ private slots:
         const QRect before = button->geometry();
         const QSize size = w->size();
         w->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        WaitForTheDesktop();
+        // The window draws itself again, as under the pointer on the button: a size other than
+        // the one the compositor asked for would now end the connection, and the program.
+        w->repaint();
+        WaitForTheDesktop();
         if (OnWayland()) {
             // There it may be maximised, with its layout at its top left corner.
             QVERIFY(QTest::qWaitFor([w, size] { return w->width() > size.width(); }, 5000));
         }
-        WaitForTheDesktop();
         QVERIFY(IsOpen(w));
         QCOMPARE(button->geometry(), before);
         if (!OnWayland()) {
