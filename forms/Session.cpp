@@ -58,13 +58,13 @@ bool IsOpen(const QWidget* window) {
     return window && window->isVisible();
 }
 
-// Wayland gives a client no way to raise or restore a window of its own, and compositors
-// honour an activation request only now and then; a window shown again comes to the front with
-// the keyboard, also from minimised. Its owner takes effect there only when it is shown, too.
 bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Wayland gives a client no way to raise or restore a window of its own, and compositors
+// honour an activation request only now and then; a window shown again comes to the front with
+// the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
 void ShowAgain(QWidget* window) {
     window->hide();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
