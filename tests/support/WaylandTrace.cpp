@@ -15,7 +15,9 @@ namespace tolvane::testing {
 
 namespace {
 QString tracePath;
+#ifndef _WIN32
 int originalStderr = -1;
+#endif
 } // namespace
 
 void StartWaylandTrace() {
