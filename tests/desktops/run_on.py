@@ -110,9 +110,12 @@ class Desktop:
 
     def _start(self, argv, env, log, **kwargs):
         with open(self._log(log), "ab") as out:
-            return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                    stderr=subprocess.STDOUT, preexec_fn=_die_with_parent,
-                                    **kwargs)
+            try:
+                return subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=subprocess.STDOUT, preexec_fn=_die_with_parent,
+                                        **kwargs)
+            except OSError as error:
+                raise DesktopError(f"{argv[0]} did not start: {error.strerror}") from None
 
     def _first_line(self, argv, env, log, what):
         """Starts argv with a pipe in place of {fd}; returns the first line written to it."""
@@ -137,11 +140,13 @@ class Desktop:
             if write_end >= 0:
                 os.close(write_end)
 
-    def _wait_for(self, condition, process, what, log):
+    def _wait_for(self, condition, process, what, *logs):
         deadline = time.monotonic() + 30
         while not condition():
             if process.poll() is not None or time.monotonic() > deadline:
-                raise DesktopError(f"{what} did not start (log: {self._log(log)})")
+                # The first log with something in it.
+                written = [log for log in logs if self._read(log)] or logs
+                raise DesktopError(f"{what} did not start (log: {self._log(written[0])})")
             time.sleep(0.02)
 
     def _xvfb(self, size):
@@ -174,7 +179,7 @@ class Desktop:
             # The shell's panel comes up last; until then a window may go to a dead output.
             self._wait_for(lambda: "weston-desktop-shell" in self._read("weston") and
                            os.path.exists(os.path.join(self.runtime, socket)),
-                           weston, "weston", "weston")
+                           weston, "weston", "weston", "weston-output")
             # The X display that shows the compositor, for screenshots and real clicks.
             env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
                        TOLVANE_DESKTOP_LOG=self._log("weston"),
