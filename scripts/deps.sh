@@ -13,7 +13,10 @@ for job in "$@"; do
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
-                     lintian devscripts) ;;
+                     lintian devscripts
+                     # The window tests on Wayland: weston, GNOME's mutter, Qt's Wayland
+                     # plugin, and wl-paste to read the clipboard as another program does.
+                     weston mutter qt6-wayland wl-clipboard) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

@@ -88,7 +88,9 @@ private slots:
         for (const QString& name : focus) {
             QWidget* target = Child<QWidget>(w, name);
             w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            // Qt counts a window whose owner has the keyboard as active too: wait for the
+            // keyboard itself.
+            QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
             target->setFocus(Qt::TabFocusReason);
             QCOMPARE(QApplication::focusWidget(), target);
             QStringList defaults;

@@ -4,9 +4,12 @@
 #include <QClipboard>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Keyboard.h"
+#include "WaylandTrace.h"
 
 namespace tolvane::testing {
 
@@ -39,6 +42,7 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 } // namespace
 
 int RunWindowTests(int argc, char* argv[], QObject* (*make)()) {
+    StartWaylandTrace();
     defaultHandler = qInstallMessageHandler(QuietRaise);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--scale-factor") == 0) {
@@ -55,7 +59,15 @@ int RunWindowTests(int argc, char* argv[], QObject* (*make)()) {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallKeyboard();
     const std::unique_ptr<QObject> tests(make());
-    return QTest::qExec(tests.get(), argc, argv);
+    const int failed = QTest::qExec(tests.get(), argc, argv);
+    EndWaylandTrace();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4's Wayland plugin may wait forever for its event thread as the application
+        // ends; the results are out by now.
+        std::fflush(nullptr);
+        std::_Exit(failed);
+    }
+    return failed;
 }
 
 } // namespace tolvane::testing
