@@ -29,11 +29,13 @@ std::array<QWidget*, 4> Session::Windows() const {
 void Session::OpenMain() {
     main_ = new frmMain(*this);
     Present(main_, false);
+    AttachOwnedWindows();
 }
 
 void Session::OpenWeaps() {
     weaps_ = new frmWeaps(*this);
     Present(weaps_, false);
+    AttachOwnedWindows();
 }
 
 void Session::OpenOutput() {
@@ -56,6 +58,25 @@ bool IsOpen(const QWidget* window) {
     return window && window->isVisible();
 }
 
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Wayland gives a client no way to raise or restore a window of its own, and compositors
+// honour an activation request only now and then; a window shown again comes to the front with
+// the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
+void ShowAgain(QWidget* window) {
+    window->hide();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // Where the platform never reports the state, Qt keeps the minimise it asked for.
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void Restore(QWidget* window) {
     if (IsOpen(window) && window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -68,10 +89,57 @@ bool Session::BringToFront(QWidget* window) {
     if (!IsOpen(window)) {
         return false;
     }
+    if (OnWayland()) {
+        ShowAgain(window);
+        return true;
+    }
     Restore(window);
     window->raise();
     window->activateWindow();
     return true;
+}
+
+QWidget* Session::OwnerOf(const QWidget* window) const {
+    if (!window || (window != output_ && window != about_)) {
+        return nullptr;
+    }
+    QWidget* first = window == output_ ? weaps_.data() : main_.data();
+    QWidget* second = window == output_ ? main_.data() : weaps_.data();
+    for (QWidget* owner : {first, second}) {
+        if (IsOpen(owner)) {
+            return owner;
+        }
+    }
+    return nullptr;
+}
+
+void Session::Attach(QWidget* window) {
+    if (!window || ended_) {
+        return;
+    }
+    QWidget* owner = OwnerOf(window);
+    QWindow* wanted = owner ? owner->windowHandle() : &owner_;
+    if (!wanted) {
+        return;
+    }
+    if (!owner && !owner_.handle()) {
+        owner_.create();
+    }
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle->transientParent() == wanted) {
+        return;
+    }
+    handle->setTransientParent(wanted);
+    // Every platform reads the owner only as the window is shown.
+    if (IsOpen(window)) {
+        ShowAgain(window);
+    }
+}
+
+void Session::AttachOwnedWindows() {
+    Attach(output_);
+    Attach(about_);
 }
 
 void Session::EndRun() {
@@ -95,19 +163,32 @@ void Session::Present(QWidget* window, bool owned) {
     connect(window, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(this, &Session::CheckAnyWindowOpen, Qt::QueuedConnection);
     });
+    // Also for a minimise button that the window manager offers all the same.
+    window->installEventFilter(this);
     if (owned) {
-        // The window manager may offer a minimise button all the same.
-        window->installEventFilter(this);
-        if (!owner_.handle()) {
-            owner_.create();
-        }
-        window->winId();
-        window->windowHandle()->setTransientParent(&owner_);
+        Attach(window);
+        connect(window->windowHandle(), &QWindow::windowStateChanged, this,
+                [this, window](Qt::WindowState state) {
+                    if (state == Qt::WindowMinimized && OnWayland()) {
+                        Minimising(window);
+                    }
+                });
     }
     if (QLayout* layout = window->layout()) {
         layout->activate();
     }
     window->adjustSize();
+    if (OnWayland()) {
+        // Qt's title bar there offers maximise even on a fixed-size window, and a window that
+        // keeps its size against a maximised state breaks the connection. Maximised, the
+        // window keeps its layout at its top left corner.
+        const QSize size = window->size();
+        if (QLayout* layout = window->layout()) {
+            layout->setSizeConstraint(QLayout::SetMinimumSize);
+        }
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(size);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
@@ -118,7 +199,18 @@ void Session::Present(QWidget* window, bool owned) {
 }
 
 bool Session::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange &&
+    if (event->type() == QEvent::Close && OnWayland() && (watched == main_ || watched == weaps_)) {
+        // Qt's Wayland plugin closes every window whose owner goes; a new owner follows once
+        // the move between windows is over.
+        const QWindow* closing = static_cast<QWidget*>(watched)->windowHandle();
+        for (QWidget* owned : {output_.data(), about_.data()}) {
+            if (owned && owned->windowHandle() && closing &&
+                owned->windowHandle()->transientParent() == closing) {
+                owned->windowHandle()->setTransientParent(nullptr);
+            }
+        }
+    }
+    if (event->type() == QEvent::WindowStateChange && watched != main_ && watched != weaps_ &&
         static_cast<QWidget*>(watched)->isMinimized()) {
         // Not while the window manager is still carrying out the minimise.
         QMetaObject::invokeMethod(this, &Session::KeepOwnedWindowsReachable, Qt::QueuedConnection);
@@ -129,11 +221,24 @@ bool Session::eventFilter(QObject* watched, QEvent* event) {
 void Session::CheckAnyWindowOpen() {
     for (const QWidget* window : Windows()) {
         if (IsOpen(window)) {
+            AttachOwnedWindows();
             KeepOwnedWindowsReachable();
             return;
         }
     }
     EndRun();
+}
+
+void Session::Minimising(QWidget* window) {
+    // Not while Qt is still sending the request.
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = QPointer<QWidget>(window)] {
+            if (!ended_ && IsOpen(target) && !OwnerOf(target)) {
+                ShowAgain(target);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Session::KeepOwnedWindowsReachable() {

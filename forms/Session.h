@@ -39,6 +39,11 @@ public:
     QWidget* outputWindow() const { return output_; }
     QWidget* aboutWindow() const { return about_; }
 
+    // The window that an open output or About window belongs to and stays above: the weapon
+    // window for the output window and the start window for About, or the other of the two
+    // while only that one is open; null when neither is.
+    QWidget* OwnerOf(const QWidget* window) const;
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -48,16 +53,22 @@ private:
     bool BringToFront(QWidget* window);
     // An owned window has no task bar button of its own.
     void Present(QWidget* window, bool owned);
+    // Gives an owned window the owner it should have now; shows it again when that changes.
+    void Attach(QWidget* window);
+    void AttachOwnedWindows();
     void CheckAnyWindowOpen();
     // An owned window may stay minimised only while the window that brings it back is open:
     // "Generate!" for the output window, Help > About for the About window.
     void KeepOwnedWindowsReachable();
+    // A Wayland client never learns that a window was minimised: Qt's own title bar tells us
+    // when it asks for it, and the window comes back as the other platforms' do.
+    void Minimising(QWidget* window);
 
     Variables& vars_;
     MessageBoxes& messages_;
     RunControl& run_;
     Platform& platform_;
-    QWindow owner_; // never shown
+    QWindow owner_; // never shown; owns an owned window while no window of the run can
     QPointer<QWidget> main_;
     QPointer<QWidget> weaps_;
     QPointer<QWidget> output_;

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting, then builds and runs every test: once in
 # Release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once cross-built for
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
-# to end. Warnings fail the build. On CI the Linux half runs again on a fresh Debian 13.
+# to end; then builds the commit once more elsewhere and checks that it makes the same packages.
+# Warnings fail the build. On CI the Linux half runs again on a fresh Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # "linux" runs the Linux half alone (as in the Debian 13 root below).
@@ -32,6 +33,8 @@ run_preset sanitize
 [ "$half" = linux ] && { stage "all passed"; exit 0; }
 stage windows
 TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
+stage reproducible
+bash scripts/reproducible.sh
 # CI also runs the Linux half on a fresh Debian 13, in a root made with mmdebstrap
 # (scripts/debian-root.sh), unless this machine is one.
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then

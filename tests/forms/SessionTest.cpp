@@ -1,0 +1,586 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "Golden.h"
+#include "WaylandTrace.h"
+#include "WindowTest.h"
+
+using namespace tolvane;
+using namespace tolvane::testing;
+
+using Steps = QList<Step>;
+
+namespace {
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+bool OnOffscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+#ifndef _WIN32
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString Xprop(const QStringList& arguments) {
+    QProcess xprop;
+    xprop.start("xprop", arguments);
+    if (!xprop.waitForFinished(10000)) {
+        return "xprop did not finish";
+    }
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+#endif
+
+// Lets the window manager or compositor carry out what it was asked; there is no event for
+// "nothing more is coming", so this gives it a moment after its last event.
+void WaitForTheDesktop() {
+    for (int i = 0; i < 5; ++i) {
+        Settle();
+        QTest::qWait(20);
+    }
+}
+
+// Waits until the window has the keyboard.
+bool Active(QWidget* window) {
+    return QTest::qWaitFor(
+        [window] { return IsOpen(window) && QApplication::activeWindow() == window; }, 5000);
+}
+
+} // namespace
+
+class SessionTest : public WindowTest {
+    Q_OBJECT
+
+private:
+    // The windows by short name, and back.
+    QWidget* Named(const QString& name) {
+        return name == "main"    ? Main()
+               : name == "weaps" ? Weaps()
+               : name == "about" ? About()
+                                 : Output();
+    }
+    QString NameOf(const QWidget* window) {
+        for (const char* name : {"main", "weaps", "output", "about"}) {
+            if (window && Named(name) == window) {
+                return name;
+            }
+        }
+        return "none";
+    }
+
+    // Whether the window is on screen, as far as the platform tells: where a client cannot
+    // tell (Wayland), by its having the keyboard, which only a window on screen gets.
+    bool OnScreen(QWidget* window) {
+#ifdef _WIN32
+        return QTest::qWaitFor(
+            [window] {
+                const HWND h = HWND(window->winId());
+                return IsWindowVisible(h) && !IsIconic(h);
+            },
+            5000);
+#else
+        if (OnX11()) {
+            return QTest::qWaitFor(
+                [window] {
+                    const QString id = QString::number(window->winId());
+                    return Xprop({"-id", id, "_NET_WM_STATE"}).indexOf("HIDDEN") < 0 && [&] {
+                        QProcess info;
+                        info.start("xwininfo", {"-id", id});
+                        info.waitForFinished(10000);
+                        return info.readAllStandardOutput().contains("IsViewable");
+                    }();
+                },
+                5000);
+        }
+        if (OnOffscreen()) {
+            return true;
+        }
+        return Active(window);
+#endif
+    }
+
+    QWidget* WidgetOf(const QWindow* handle) {
+        for (const char* name : {"main", "weaps", "output", "about"}) {
+            if (handle && Named(name) && Named(name)->windowHandle() == handle) {
+                return Named(name);
+            }
+        }
+        return nullptr;
+    }
+
+    // The owner the platform itself records for the window.
+    QString PlatformOwner(QWidget* window) {
+        if (OnWayland()) {
+            const QString parent = WaylandParentOf(window->windowTitle());
+            for (const char* name : {"main", "weaps", "output", "about"}) {
+                if (Named(name) && Named(name)->windowTitle() == parent) {
+                    return name;
+                }
+            }
+            return parent;
+        }
+#ifdef _WIN32
+        const HWND owner = GetWindow(HWND(window->winId()), GW_OWNER);
+        for (const char* name : {"main", "weaps"}) {
+            if (IsOpen(Named(name)) && HWND(Named(name)->winId()) == owner) {
+                return name;
+            }
+        }
+        return "none";
+#else
+        if (OnX11()) {
+            const QString text =
+                Xprop({"-id", QString::number(window->winId()), "WM_TRANSIENT_FOR"});
+            const qulonglong id = text.section('#', 1).trimmed().toULongLong(nullptr, 16);
+            for (const char* name : {"main", "weaps"}) {
+                if (IsOpen(Named(name)) && Named(name)->winId() == id) {
+                    return name;
+                }
+            }
+            return "none";
+        }
+        // Elsewhere Qt's own record, which is what it tells the platform.
+        return NameOf(WidgetOf(window->windowHandle()->transientParent()));
+#endif
+    }
+
+    // The windows from the top down, as far as the platform tells.
+    QStringList Stacking() {
+        QStringList order;
+#ifdef _WIN32
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            for (const char* name : {"main", "weaps", "output", "about"}) {
+                if (IsOpen(Named(name)) && HWND(Named(name)->winId()) == h) {
+                    order << name;
+                }
+            }
+        }
+#else
+        const QString text = Xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
+        for (const QString& id : text.section('#', 1).split(',')) {
+            for (const char* name : {"main", "weaps", "output", "about"}) {
+                if (IsOpen(Named(name)) &&
+                    Named(name)->winId() == id.trimmed().toULongLong(nullptr, 16)) {
+                    order.prepend(name);
+                }
+            }
+        }
+#endif
+        return order;
+    }
+
+    void DoAll(const Steps& steps) {
+        for (const Step step : steps) {
+            Do(step);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        WaitForTheDesktop();
+    }
+
+private slots:
+    void navigation_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<int>("ended");
+        const QStringList none;
+        QTest::newRow("run start") << Steps{} << QStringList{"frmMain"} << 0;
+        QTest::newRow("go closes the only window first")
+            << Steps{Go} << QStringList{"frmWeaps"} << 0;
+        QTest::newRow("go, back") << Steps{Go, Back} << QStringList{"frmMain"} << 0;
+        QTest::newRow("go, back, go") << Steps{Go, Back, Go} << QStringList{"frmWeaps"} << 0;
+        QTest::newRow("file exit") << Steps{Exit} << none << 1;
+        QTest::newRow("close the start window") << Steps{CloseMain} << none << 1;
+        QTest::newRow("close the weapon window") << Steps{Go, CloseWeaps} << none << 1;
+        QTest::newRow("output window alone keeps the run")
+            << Steps{Go, Generate, CloseWeaps} << QStringList{"frmOutput"} << 0;
+        QTest::newRow("then closing it ends the run")
+            << Steps{Go, Generate, CloseWeaps, CloseOutput} << none << 1;
+        QTest::newRow("generate opens output beside")
+            << Steps{Go, Generate} << QStringList{"frmOutput", "frmWeaps"} << 0;
+        QTest::newRow("about opens beside the start window")
+            << Steps{About} << QStringList{"frmAbout", "frmMain"} << 0;
+        QTest::newRow("a second about is the same window")
+            << Steps{About, About} << QStringList{"frmAbout", "frmMain"} << 0;
+        QTest::newRow("about stays beside the weapon window")
+            << Steps{About, Go} << QStringList{"frmAbout", "frmWeaps"} << 0;
+        QTest::newRow("about alone keeps the run")
+            << Steps{About, CloseMain} << QStringList{"frmAbout"} << 0;
+        QTest::newRow("then closing about ends the run")
+            << Steps{About, CloseMain, CloseAbout} << none << 1;
+        QTest::newRow("exit closes about too") << Steps{About, Exit} << none << 1;
+        QTest::newRow("exit with output open") << Steps{Go, Generate, Back, Exit} << none << 1;
+    }
+
+    void navigation() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, open);
+        QFETCH(int, ended);
+        for (const Step step : steps) {
+            QWidget* aboutBefore = About();
+            Do(step);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            if (step == Step::About) {
+                QVERIFY(!aboutBefore || About() == aboutBefore);
+            }
+            // The start and weapon windows are never open together.
+            QVERIFY(!(IsOpen(Main()) && IsOpen(Weaps())));
+        }
+        QCOMPARE(OpenWindows(), open);
+        QCOMPARE(run_->run.ended, ended);
+    }
+
+    // The output and About windows have no task bar button: minimised, they come back when
+    // brought to the front, and when the window that brings them to the front closes.
+    void minimisedWindowsComeBack_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("minimised");
+        const QStringList none;
+        QTest::newRow("output minimised beside the weapon window")
+            << Steps{Go, Generate, MinimiseOutput} << QStringList{"frmOutput", "frmWeaps"}
+            << QStringList{"frmOutput"};
+        QTest::newRow("generate brings it back with its text")
+            << Steps{Go, Generate, MinimiseOutput, GenerateAgain}
+            << QStringList{"frmOutput", "frmWeaps"} << none;
+        QTest::newRow("closing the weapon window brings it back")
+            << Steps{Go, Generate, MinimiseOutput, CloseWeaps} << QStringList{"frmOutput"} << none;
+        QTest::newRow("back home brings it back") << Steps{Go, Generate, MinimiseOutput, Back}
+                                                  << QStringList{"frmMain", "frmOutput"} << none;
+        QTest::newRow("output alone is never left minimised")
+            << Steps{Go, Generate, CloseWeaps, MinimiseOutput} << QStringList{"frmOutput"} << none;
+        QTest::newRow("about minimised beside the start window")
+            << Steps{About, MinimiseAbout} << QStringList{"frmAbout", "frmMain"}
+            << QStringList{"frmAbout"};
+        QTest::newRow("help about brings it back")
+            << Steps{About, MinimiseAbout, About} << QStringList{"frmAbout", "frmMain"} << none;
+        QTest::newRow("go brings it back")
+            << Steps{About, MinimiseAbout, Go} << QStringList{"frmAbout", "frmWeaps"} << none;
+        QTest::newRow("closing the start window brings it back")
+            << Steps{About, MinimiseAbout, CloseMain} << QStringList{"frmAbout"} << none;
+        QTest::newRow("about alone is never left minimised")
+            << Steps{About, CloseMain, MinimiseAbout} << QStringList{"frmAbout"} << none;
+        const Steps both = {About, Go, Generate, MinimiseAbout, MinimiseOutput};
+        QTest::newRow("both minimised, weapon window closed")
+            << both + Steps{CloseWeaps} << QStringList{"frmAbout", "frmOutput"} << none;
+    }
+
+    void minimisedWindowsComeBack() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, minimised);
+        for (const Step step : steps) {
+            Do(step);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        QCOMPARE(OpenWindows(), open);
+        // Only the owned windows: a window manager may minimise and restore the owner along
+        // with them, as openbox does (on X11, and for Wine's owned windows). A Wayland client
+        // is never told that a window is minimised.
+        const auto owned = [this] {
+            QStringList list = MinimisedWindows();
+            list.removeAll("frmMain");
+            list.removeAll("frmWeaps");
+            return list;
+        };
+        const QStringList expected = OnWayland() ? QStringList() : minimised;
+        // A window manager carries out a minimise in its own time.
+        (void)QTest::qWaitFor([&] { return owned() == expected; }, 3000);
+        QCOMPARE(owned(), expected);
+        QCOMPARE(run_->run.ended, 0);
+        if (IsOpen(Output())) {
+            QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        }
+    }
+
+    // Generate! with the output window open brings it to the front with the keyboard, so that
+    // the next key goes to it and not to Generate! again.
+    void generateAgainGivesTheOutputWindowTheKeyboard() {
+        if (OnWayland()) {
+            QSKIP("a Wayland client cannot take the keyboard back for a window of its own");
+        }
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* output = Output();
+        QVERIFY(IsOpen(output));
+        QVERIFY(QTest::qWaitForWindowActive(output));
+        UserActivates(Weaps());
+        QVERIFY(QTest::qWaitForWindowActive(Weaps()));
+        QPushButton* generate = Child<QPushButton>(Weaps(), "cmdGenerate");
+        int pressed = 0;
+        connect(generate, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        generate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Weaps()->windowHandle(), Qt::Key_Return);
+        Settle();
+        QCOMPARE(pressed, 1);
+        QCOMPARE(Output(), output);
+        QVERIFY(QTest::qWaitForWindowActive(output));
+        QCOMPARE(QApplication::activeWindow(), output);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == output);
+        // The second Enter lands in the script, which it leaves as it is.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        Settle();
+        QCOMPARE(pressed, 1);
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        QCOMPARE(OpenWindows(), QStringList({"frmOutput", "frmWeaps"}));
+    }
+
+    void outputWindowExistsOnce() {
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* first = Output();
+        Box("txtName")->clear();
+        Type("txtName", "Second Sword");
+        Click(Weaps(), "cmdGenerate");
+        QCOMPARE(Output(), first);
+        int outputs = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            outputs += w->objectName() == "frmOutput" && w->isVisible();
+        }
+        QCOMPARE(outputs, 1);
+        QVERIFY(run_->vars.strOutput.contains("Name=Second Sword"));
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    // On the desktops themselves.
+    // The output window belongs to the weapon window and About to the start window, or to the
+    // other of the two while only that one is open: to the compositor, the window manager and
+    // Windows too, since they keep a window above its owner only as they know it.
+    void ownersAsThePlatformKnowsThem_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("about");
+        QTest::newRow("output beside the weapon window") << Steps{Go, Generate} << "weaps" << "";
+        QTest::newRow("about beside the start window") << Steps{About} << "" << "main";
+        QTest::newRow("about moves to the weapon window") << Steps{About, Go} << "" << "weaps";
+        QTest::newRow("and back to the start window") << Steps{About, Go, Back} << "" << "main";
+        QTest::newRow("output moves to the start window")
+            << Steps{Go, Generate, Back} << "main" << "";
+        QTest::newRow("and back to the next weapon window")
+            << Steps{Go, Generate, Back, Go} << "weaps" << "";
+        QTest::newRow("output outlives its weapon window")
+            << Steps{Go, Generate, CloseWeaps} << "none" << "";
+        QTest::newRow("about outlives the start window") << Steps{About, CloseMain} << "" << "none";
+        QTest::newRow("both beside the weapon window")
+            << Steps{About, Go, Generate} << "weaps" << "weaps";
+    }
+
+    void ownersAsThePlatformKnowsThem() {
+        QFETCH(Steps, steps);
+        QFETCH(QString, output);
+        QFETCH(QString, about);
+        DoAll(steps);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        for (const auto& [name, owner] : {std::pair{QString("output"), output}, {"about", about}}) {
+            QWidget* window = Named(name);
+            if (owner.isEmpty()) {
+                QVERIFY2(!IsOpen(window), qPrintable(name));
+                continue;
+            }
+            QVERIFY2(IsOpen(window), qPrintable(name));
+            QCOMPARE(NameOf(session().OwnerOf(window)), owner);
+            QCOMPARE(PlatformOwner(window), owner);
+        }
+        QCOMPARE(run_->run.ended, 0);
+    }
+
+    // Clicking the owner leaves the owned window above it, where the platform stacks windows
+    // for the program (Wayland's compositor keeps its own order, from the parent it knows).
+    void ownedWindowStaysAboveItsOwner_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("owned");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("output") << Steps{Go, Generate} << "output" << "weaps";
+        QTest::newRow("about") << Steps{About} << "about" << "main";
+        QTest::newRow("output after back home") << Steps{Go, Generate, Back} << "output" << "main";
+    }
+
+    void ownedWindowStaysAboveItsOwner() {
+        if (OnWayland() || OnOffscreen()) {
+            QSKIP("no stacking order to be seen here (Wayland shows a client none)");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, owned);
+        QFETCH(QString, owner);
+        DoAll(steps);
+        QWidget* below = Named(owner);
+        below->raise();
+        below->activateWindow();
+        QVERIFY(Active(below));
+        WaitForTheDesktop();
+        const QStringList order = Stacking();
+        QVERIFY2(order.contains(owned) && order.contains(owner), qPrintable(order.join(' ')));
+        QVERIFY2(order.indexOf(owned) < order.indexOf(owner), qPrintable(order.join(' ')));
+    }
+
+    // "Generate!" and Help > About bring their window back to the front with the keyboard,
+    // also from minimised, where a Wayland client is never told it is.
+    void bringToFrontAfterMinimise_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("generate") << Steps{Go, Generate, MinimiseOutput, GenerateAgain} << "output";
+        QTest::newRow("generate, not minimised") << Steps{Go, Generate, GenerateAgain} << "output";
+        QTest::newRow("help about") << Steps{About, MinimiseAbout, About} << "about";
+    }
+
+    void bringToFrontAfterMinimise() {
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        DoAll(steps.mid(0, steps.size() - 1));
+        QWidget* w = Named(window);
+        if (!steps.contains(Step::MinimiseOutput) && !steps.contains(Step::MinimiseAbout)) {
+            if (OnWayland()) {
+                QSKIP("a Wayland client cannot take the keyboard from a window of its own");
+            }
+            QWidget* owner = window == "output" ? Weaps() : Main();
+            owner->activateWindow();
+            QVERIFY(Active(owner));
+        }
+        Do(steps.last());
+        QCOMPARE(Named(window), w);
+        QVERIFY(Active(w));
+        QVERIFY(!w->isMinimized());
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+        if (window == "output") {
+            QCOMPARE(w->findChild<QPlainTextEdit*>("txtOutput")->toPlainText(),
+                     QString(golden::MossSword).replace("\r\n", "\n"));
+        }
+    }
+
+    // However the windows went, the run never goes on with nothing on screen, and ends with the
+    // last window: a minimised owned window comes back once its owner has gone.
+    void runNeverOutlivesItsWindows_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("output minimised, back home, start window closed")
+            << Steps{Go, Generate, MinimiseOutput, Back, CloseMain} << "output";
+        QTest::newRow("output minimised, weapon window closed")
+            << Steps{Go, Generate, MinimiseOutput, CloseWeaps} << "output";
+        QTest::newRow("output alone, minimised")
+            << Steps{Go, Generate, CloseWeaps, MinimiseOutput} << "output";
+        QTest::newRow("about minimised, start window closed")
+            << Steps{About, MinimiseAbout, CloseMain} << "about";
+        QTest::newRow("about minimised, go, weapon window closed")
+            << Steps{About, MinimiseAbout, Go, CloseWeaps} << "about";
+    }
+
+    void runNeverOutlivesItsWindows() {
+        QFETCH(Steps, steps);
+        QFETCH(QString, left);
+        DoAll(steps);
+        QWidget* window = Named(left);
+        QVERIFY(IsOpen(window));
+        QVERIFY(!window->isMinimized());
+        QVERIFY(OnScreen(window));
+        QCOMPARE(run_->run.ended, 0);
+        window->close();
+        Settle();
+        QCOMPARE(run_->run.ended, 1);
+    }
+
+    // The maximise button that some title bars offer on a fixed-size window: asked as the
+    // button asks, the window stays, and keeps its layout at its corner.
+    void maximiseKeepsTheWindow_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("child");
+        QTest::newRow("start window") << Steps{} << "main" << "cmdWeaps";
+        QTest::newRow("weapon window") << Steps{Go} << "weaps" << "cmdGenerate";
+        QTest::newRow("output window") << Steps{Go, Generate} << "output" << "OKButton";
+        QTest::newRow("about window") << Steps{About} << "about" << "cmdOK";
+    }
+
+    void maximiseKeepsTheWindow() {
+        if (OnOffscreen()) {
+            QSKIP("no window manager to ask");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        QFETCH(QString, child);
+#ifdef _WIN32
+        if (window == "output" || window == "about") {
+            QSKIP("Windows gives these windows no maximise button and no other way to it");
+        }
+#endif
+        DoAll(steps);
+        QWidget* w = Named(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* button = w->findChild<QPushButton*>(child);
+        const QRect before = button->geometry();
+        const QSize size = w->size();
+        w->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        WaitForTheDesktop();
+        // The window draws itself again, as under the pointer on the button: a size other than
+        // the one the compositor asked for would now end the connection, and the program.
+        w->repaint();
+        WaitForTheDesktop();
+        if (OnWayland()) {
+            // There it may be maximised, with its layout at its top left corner.
+            QVERIFY(QTest::qWaitFor([w, size] { return w->width() > size.width(); }, 5000));
+        }
+        QVERIFY(IsOpen(w));
+        QCOMPARE(button->geometry(), before);
+        if (!OnWayland()) {
+            QCOMPARE(w->size(), size);
+        }
+        w->windowHandle()->setWindowStates(Qt::WindowNoState);
+        if (OnWayland()) {
+            QVERIFY(QTest::qWaitFor([w, size] { return w->size() == size; }, 5000));
+        }
+        WaitForTheDesktop();
+        QCOMPARE(w->size(), size);
+        QCOMPARE(run_->run.ended, 0);
+    }
+
+    // What another program pastes is the script exactly, CR LF and all.
+    void copyReachesOtherPrograms() {
+        if (!OnWayland()) {
+            QSKIP("the clipboard of X11 and Windows is checked by the window tests and Wine");
+        }
+        DoAll({Step::Go, Step::Generate});
+        QWidget* output = Output();
+        QVERIFY(Active(output));
+        auto* text = output->findChild<QPlainTextEdit*>("txtOutput");
+        text->setFocus();
+        QTest::keySequence(text, QKeySequence::SelectAll);
+        QTest::keySequence(text, QKeySequence::Copy);
+        QProcess paste;
+        paste.start("wl-paste", {"--no-newline", "--type", "text/plain;charset=utf-8"});
+        QVERIFY(paste.waitForStarted(5000));
+        // Qt hands the text over from this event loop.
+        QVERIFY(QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000));
+        QCOMPARE(paste.exitCode(), 0);
+        QCOMPARE(paste.readAllStandardOutput(), golden::MossSword.toUtf8());
+    }
+};
+
+TOLVANE_WINDOW_TEST_MAIN(SessionTest)
+
+#include "SessionTest.moc"
