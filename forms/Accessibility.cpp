@@ -1,10 +1,14 @@
 #include "Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QRadioButton>
 
 #include <algorithm>
 
@@ -126,6 +130,178 @@ private:
     }
 };
 
+// An option names its group only by sitting in it: with its frame as its label too, a screen
+// reader says the group's name twice ("Weapon Type panel, Weapon Type, Sword").
+class OptionAccessible final : public QAccessibleWidget {
+public:
+    explicit OptionAccessible(QRadioButton* option)
+        : QAccessibleWidget(option, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return option()->accessibleName().isEmpty() ? WithoutAccessKey(option()->text())
+                                                        : option()->accessibleName();
+        case QAccessible::Accelerator:
+            return QKeySequence::mnemonic(option()->text()).toString(QKeySequence::NativeText);
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = option()->isChecked();
+        return state;
+    }
+
+    Relations relations(QAccessible::Relation match) const override {
+        Relations found = QAccessibleWidget::relations(match);
+        const QObject* frame = qobject_cast<QGroupBox*>(widget()->parentWidget());
+        found.removeIf([frame](const auto& relation) {
+            return relation.second == QAccessible::Label && relation.first &&
+                   relation.first->object() == frame;
+        });
+        return found;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            option()->click();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    QRadioButton* option() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+// A drop-down list you can only choose from. On Linux Qt names it by the row shown, so that
+// the graphic list was heard as "-----Sword----- combo box", never as "Graphic ID". It is
+// named by its own name here, and the row shown is its value.
+class ChoiceListAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ChoiceListAccessible(QComboBox* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox) {
+        // Qt tells of a new row only by a new name, which screen readers pass over for a
+        // drop-down list. The row is announced as the one in focus, as an open list would.
+        QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int row) {
+            if (row < 0 || !list->hasFocus() || list->view()->isVisible()) {
+                return;
+            }
+            QAccessibleEvent event(list->view(), QAccessible::Focus);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The row shown, read as text, which is where screen readers look for a list's value.
+    QString text(int startOffset, int endOffset) const override {
+        return list()->currentText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(list()->currentText().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return list()->accessibleName().isEmpty() ? list()->currentText()
+                                                      : list()->accessibleName();
+        case QAccessible::Value:
+            return list()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = list()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        state.hasPopup = true;
+        return state;
+    }
+
+    // The rows, as Qt's own list of them.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()};
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            list()->showPopup();
+        }
+    }
+
+private:
+    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// A question the user answers is a dialog; only a box that just tells something is an alert.
+class MessageBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit MessageBoxAccessible(QMessageBox* box)
+        : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+    QAccessible::Role role() const override {
+        return box()->button(QMessageBox::No) ? QAccessible::Dialog : QAccessible::AlertMessage;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return box()->accessibleName().isEmpty() ? box()->windowTitle()
+                                                     : box()->accessibleName();
+        case QAccessible::Value:
+            return box()->text();
+        case QAccessible::Help:
+            return box()->informativeText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+private:
+    QMessageBox* box() const { return static_cast<QMessageBox*>(widget()); }
+};
+
 QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     if (!object || !object->isWidgetType()) {
         return nullptr;
@@ -139,6 +315,15 @@ QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (meta == &QGroupBox::staticMetaObject) {
         return new FrameAccessible(static_cast<QGroupBox*>(widget));
+    }
+    if (meta == &QRadioButton::staticMetaObject) {
+        return new OptionAccessible(static_cast<QRadioButton*>(widget));
+    }
+    if (meta == &QComboBox::staticMetaObject && !static_cast<QComboBox*>(widget)->isEditable()) {
+        return new ChoiceListAccessible(static_cast<QComboBox*>(widget));
+    }
+    if (meta == &QMessageBox::staticMetaObject) {
+        return new MessageBoxAccessible(static_cast<QMessageBox*>(widget));
     }
     if (meta == &QFrame::staticMetaObject && !widget->isWindow()) {
         return new PlainFrameAccessible(static_cast<QFrame*>(widget));

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ScriptBuilder.h"
 #include "ui_frmWeaps.h"
 
 namespace tolvane {
@@ -29,6 +30,8 @@ private:
     void cmdBack_Click();
 
     void SetCraftingBoxes(bool locked);
+    // Where the user fills in what a refusal was about.
+    void FocusOn(MissingInput missing);
 
     Session& session_;
     Ui::frmWeaps ui;
