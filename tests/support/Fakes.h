@@ -7,8 +7,8 @@
 #include <deque>
 #include <memory>
 
+#include "FakePlatform.h"
 #include "MessageBoxes.h"
-#include "Platform.h"
 #include "RunControl.h"
 #include "Session.h"
 #include "Variables.h"
@@ -56,10 +56,11 @@ public:
     int ended = 0;
 };
 
-// A fresh run: its own state, fakes and windows, with the start window open.
+// A fresh run: its own state, fakes and windows.
 struct Run {
-    explicit Run(Platform& platform) : session(vars, messages, run, platform) {}
+    Run() : session(vars, messages, run, platform) {}
 
+    FakePlatform platform;
     Variables vars;
     FakeMessages messages;
     FakeRun run;
