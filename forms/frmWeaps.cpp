@@ -1,5 +1,9 @@
 #include "frmWeaps.h"
 
+#include <QApplication>
+
+#include <utility>
+
 #include "Appearance.h"
 #include "Catalogue.h"
 #include "MessageBoxes.h"
@@ -159,6 +163,17 @@ void frmWeaps::FocusOn(MissingInput missing) {
     }
     // As Tab would: an option gets the focus frame, a box's text is selected.
     target->setFocus(Qt::TabFocusReason);
+    // The closed message box hands the activation back to this window only later, and the
+    // window system may then put the focus back where it was; it goes here instead.
+    focusOnActivation_ = QApplication::activeWindow() == this ? nullptr : target;
+}
+
+bool frmWeaps::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && focusOnActivation_) {
+        std::exchange(focusOnActivation_, nullptr)->setFocus(Qt::TabFocusReason);
+    }
+    return handled;
 }
 
 void frmWeaps::cmdReset_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ScriptBuilder.h"
@@ -14,6 +15,9 @@ class frmWeaps final : public QWidget {
     Q_OBJECT
 public:
     explicit frmWeaps(Session& session);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void optSword_Click();
@@ -35,6 +39,7 @@ private:
 
     Session& session_;
     Ui::frmWeaps ui;
+    QPointer<QWidget> focusOnActivation_;
 };
 
 } // namespace tolvane
