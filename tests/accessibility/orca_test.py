@@ -39,6 +39,7 @@ import desktop  # noqa: E402
 
 TIMEOUT = 15  # seconds for Orca to say what a step expects
 QUIET = 1.0  # seconds of silence that end a step when dumping, and the walk
+RETRY_AFTER = 3  # seconds of silence after a menu's access key before it is pressed again
 
 
 class Failure(Exception):
@@ -279,6 +280,12 @@ class Walk:
             return have == want
 
         try:
+            if not self.wait_quietly(complete, RETRY_AFTER) and not said() and want and \
+                    step.startswith("key alt+"):
+                # A menu's access key sent just as Orca has started is now and then lost on
+                # the way (at-spi2-core 2.46); pressed again, once, and said so.
+                print(f'note: nothing heard after "{step}"; pressed again', flush=True)
+                self.play(step)
             self.wait(complete, "Orca to say what the transcript says")
         except Failure as error:
             if str(error).startswith("timed out"):
@@ -286,6 +293,15 @@ class Walk:
             raise
         if last and self.until_quiet():
             raise Failure(self.difference(step, expected, said()))
+
+    def wait_quietly(self, condition, timeout):
+        """condition() within timeout, or False."""
+        try:
+            return self.wait(condition, "Orca", timeout=timeout)
+        except Failure as error:
+            if str(error).startswith("timed out"):
+                return False
+            raise
 
     def difference(self, step, expected, heard):
         def block(lines):
@@ -300,11 +316,28 @@ class Walk:
         if verb == "start":
             self.start("the tool", [self.tool_path])
         elif verb == "key":
-            self.xdotool("key", "--clearmodifiers", *rest.split())
+            self.wait_for_keyboard()
+            for combination in rest.split():
+                # Modifiers held down as a step of their own: a combination sent at once can
+                # reach the toolkit before the modifier does.
+                *modifiers, key = combination.split("+")
+                self.xdotool(*[a for m in modifiers for a in ("keydown", m)], "key", key,
+                             *[a for m in reversed(modifiers) for a in ("keyup", m)])
         elif verb == "type":
+            self.wait_for_keyboard()
             self.xdotool("type", "--delay", "5", rest)
         else:
             raise Failure(f'unknown step "{step}" in {self.transcript}')
+
+    def wait_for_keyboard(self):
+        # Orca may speak of a window before the window system has given it the keyboard.
+        tool = self.processes["the tool"][0]
+
+        def tool_has_it():
+            found = subprocess.run(["xdotool", "getwindowfocus", "getwindowpid"], timeout=30,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            return found.stdout.strip() == str(tool.pid)
+        self.wait(tool_has_it, "the tool's window to have the keyboard")
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], check=True, timeout=30)
