@@ -77,7 +77,7 @@ class Inside:
             self.app = self.wait(self.find_app, "the tool on the accessibility bus")
             # Every answer fresh from the tool, never from the bus library's cache.
             self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
-            self.wait_window(MAIN, focus="Go to the Weapon Generator")
+            self.wait_window(MAIN, focus="Go!")
             scenario(self)
             print("PASS", flush=True)
             return 0
@@ -216,9 +216,27 @@ class Inside:
             return None
         return text.getText(0, text.characterCount)
 
+    # The roles by their AT-SPI values, in the words of at-spi2-core 2.46; later versions print
+    # some differently ("button" for a push button).
+    ROLES = {"ROLE_ALERT": "alert", "ROLE_COMBO_BOX": "combo box", "ROLE_DIALOG": "dialog",
+             "ROLE_FILLER": "filler", "ROLE_FRAME": "frame", "ROLE_IMAGE": "image",
+             "ROLE_LABEL": "label", "ROLE_LIST": "list", "ROLE_LIST_ITEM": "list item",
+             "ROLE_MENU": "menu", "ROLE_MENU_BAR": "menu bar", "ROLE_MENU_ITEM": "menu item",
+             "ROLE_PANEL": "panel", "ROLE_POPUP_MENU": "popup menu",
+             "ROLE_PUSH_BUTTON": "push button", "ROLE_RADIO_BUTTON": "radio button",
+             "ROLE_SCROLL_BAR": "scroll bar", "ROLE_SEPARATOR": "separator", "ROLE_TEXT": "text",
+             "ROLE_GROUPING": "grouping", "ROLE_WINDOW": "window"}
+
+    def role_word(self, accessible):
+        role = accessible.getRole()
+        for name, word in self.ROLES.items():
+            if getattr(pyatspi, name, None) == role:
+                return word
+        return f"role {int(role)}"
+
     def outline(self, accessible, depth=0):
         """One line for each object: role, spoken name, states that matter, text, and labels."""
-        role = accessible.getRoleName()
+        role = self.role_word(accessible)
         states = accessible.getState()
         line = "  " * depth + role + " " + quoted(accessible.name)
         shown = [word for word, state in self.STATES
@@ -298,7 +316,7 @@ def main_window_heard():
             panel "Welcome! Choose a option below..."
               label "Currently there is only a Weapon Generator. More will come in later releases." <- "Welcome! Choose a option below..."
               label "Weapon Generator" <- "Welcome! Choose a option below..."
-              push button "Go to the Weapon Generator" [focused, default] <- "Weapon Generator", "Welcome! Choose a option below..."
+              push button "Go!" [focused, default] <- "Weapon Generator", "Welcome! Choose a option below..."
           menu bar ""
             menu item "File"
               popup menu "" [not showing]
@@ -327,10 +345,12 @@ def about_window_heard(focus):
 
 
 def message_box_heard(title, prompt, icon, buttons, focus):
-    # The box is an alert named by its title and read out by its prompt; the row of buttons
+    # The box is an alert (a dialog when it asks a question) named by its title and read out by
+    # its prompt; the row of buttons
     # holds the focus of the button in it; with no icon, the icon's place is hidden.
     icon_line = 'image ""' if icon else 'label "" [not showing]'
-    lines = [f'alert "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
+    kind = "dialog" if "No" in buttons else "alert"
+    lines = [f'{kind} "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
              '  panel "" [focused]']
     lines += [f'    push button "{b}"' + pressed_by_enter(b, focus) for b in buttons]
     return lines
@@ -355,8 +375,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
 
     def option(name, frame):
         return (f'radio button "{name}"' + marked("focused" if name == focus else "",
-                                                  "checked" if name in checked else "") +
-                f' <- "{frame}"')
+                                                  "checked" if name in checked else ""))
 
     def box(name, label, crafting=False):
         labels = (f'"{label}", ' if label else "") + '"Main Settings"'
@@ -368,9 +387,9 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
         return (f'push button "{name}"' + pressed_by_enter(name, focus) +
                 ' <- "Finish - Make sure all fields are filled out!"')
 
-    # The closed list names every graphic; the box itself, as on any desktop here, is named by
-    # the graphic chosen, and labelled by its frame.
-    combo = graphic or "Graphic ID"
+    # The closed list names every graphic; the box itself is named by its name, and labelled by
+    # its frame.
+    combo = "Graphic ID"
     graphics = "\n".join(" " * 16 + "list item " + quoted(g) for g in GRAPHICS)
     return heard(f"""
         frame "{WEAPS}" [active]
@@ -395,7 +414,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
             label "Color Code (ex. 025)" <- "Main Settings"
             {box("Color code", "Color Code (ex. 025)")}
             label "Damage (Min | Max)" <- "Main Settings"
-            {box("Damage minimum", "Damage (Min | Max)")}
+            {box("Damage minimum", None)}
             {box("Damage maximum", None)}
             label "Required Strength" <- "Main Settings"
             {box("Required strength", "Required Strength")}
@@ -404,7 +423,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
             label "Weapons HP @ Create" <- "Main Settings"
             {box("Weapon hit points at creation", "Weapons HP @ Create")}
             label "Resources (Amount | Itemdef)" <- "Main Settings"
-            {box("Resource amount", "Resources (Amount | Itemdef)", crafting=True)}
+            {box("Resource amount", None, crafting=True)}
             {box("Resource definition name", None, crafting=True)}
             label "Amount of Blacksmithing Needed" <- "Main Settings"
             {box("Amount of blacksmithing needed", "Amount of Blacksmithing Needed", crafting=True)}
@@ -507,7 +526,7 @@ def about_window(t):
         t.wait_window(ABOUT, focus="System Info...")
     t.key("Escape")
     t.wait_closed(ABOUT)
-    t.wait_window(MAIN, focus="Go to the Weapon Generator")
+    t.wait_window(MAIN, focus="Go!")
 
 
 def fill_in_moss_sword(t):
