@@ -138,28 +138,45 @@ class Inside:
 
     def wait_window(self, name, focus=None):
         """Waits until the window is open and active, with the focus on the named control."""
+        seen = []
+
         def ready():
             w = self.window(name)
+            seen[:] = [w is not None and w.getState().contains(pyatspi.STATE_ACTIVE),
+                       w is not None and self.focused_name(w)]
             if w is None or not w.getState().contains(pyatspi.STATE_ACTIVE):
                 return None
             return w if focus is None or self.focused_name(w) == focus else None
-        return self.wait(ready, f'"{name}" active with the focus on "{focus}"')
+        try:
+            return self.wait(ready, f'"{name}" active with the focus on "{focus}"')
+        except Failure as error:
+            raise Failure(f"{error} (last seen: active {seen[0]}, focus on {seen[1]!r})"
+                          if seen else str(error)) from None
 
     def wait_closed(self, name):
         self.wait(lambda: self.window(name) is None, f'"{name}" to close')
 
     def focused_name(self, root):
-        found = self.find(root, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED) and
-                          o.getRole() != pyatspi.ROLE_PANEL)
+        # Not in what is hidden: Qt 6.8 calls the current row of a closed list focused.
+        def focused(o):
+            states = o.getState()
+            return (states.contains(pyatspi.STATE_FOCUSED) and
+                    o.getRole() != pyatspi.ROLE_PANEL)
+        found = self.find(root, focused, lambda o: not o.getState().contains(
+            pyatspi.STATE_SHOWING))
         return found.name if found is not None else None
 
-    def find(self, root, test):
+    def find(self, root, test, prune=lambda o: False):
+        """The first object at or below root that passes test, not looking below what prune
+        picks."""
         if test(root):
             return root
+        if prune(root):
+            return None
         for i in range(root.childCount):
             child = root.getChildAtIndex(i)
             if child is not None:
-                found = self.find(child, test)
+                found = self.find(child, test, prune)
                 if found is not None:
                     return found
         return None
@@ -234,14 +251,17 @@ class Inside:
                 return word
         return f"role {int(role)}"
 
-    def outline(self, accessible, depth=0):
-        """One line for each object: role, spoken name, states that matter, text, and labels."""
+    def outline(self, accessible, depth=0, hidden=False):
+        """One line for each object: role, spoken name, states that matter, text, and labels.
+        The focus is that of a control: not of a panel holding it (Qt 6.4 says so of a message
+        box's row of buttons), nor of anything hidden (Qt 6.8 of a closed list's row)."""
         role = self.role_word(accessible)
         states = accessible.getState()
         line = "  " * depth + role + " " + quoted(accessible.name)
         shown = [word for word, state in self.STATES
                  if states.contains(getattr(pyatspi, state)) and
-                 not (word == "read only" and role in ("label", "image"))]
+                 not (word == "read only" and role in ("label", "image")) and
+                 not (word == "focused" and (hidden or role == "panel"))]
         if not states.contains(pyatspi.STATE_SHOWING):
             shown.append("not showing")
         if not states.contains(pyatspi.STATE_ENABLED):
@@ -261,8 +281,9 @@ class Inside:
         count = accessible.childCount
         if count < 0:
             raise Failure("no answer for the children of " + line.strip())
+        hidden = hidden or not states.contains(pyatspi.STATE_SHOWING)
         for i in range(count):
-            lines += self.outline(accessible.getChildAtIndex(i), depth + 1)
+            lines += self.outline(accessible.getChildAtIndex(i), depth + 1, hidden)
         return lines
 
     def hears(self, name, expected):
@@ -351,7 +372,7 @@ def message_box_heard(title, prompt, icon, buttons, focus):
     icon_line = 'image ""' if icon else 'label "" [not showing]'
     kind = "dialog" if "No" in buttons else "alert"
     lines = [f'{kind} "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
-             '  panel "" [focused]']
+             '  panel ""']
     lines += [f'    push button "{b}"' + pressed_by_enter(b, focus) for b in buttons]
     return lines
 
