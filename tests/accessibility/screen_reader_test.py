@@ -77,7 +77,16 @@ class Inside:
             self.app = self.wait(self.find_app, "the tool on the accessibility bus")
             # Every answer fresh from the tool, never from the bus library's cache.
             self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
-            self.wait_window(MAIN, focus="Go!")
+            try:
+                self.wait_window(MAIN, focus="Go!", timeout=5)
+            except Failure:
+                # Started without a user's action, the first window may be left unfocused by
+                # the window manager (seen with Qt 6.8); a user then clicks it.
+                print("note: the start window was not active; activating it", flush=True)
+                subprocess.run(["xdotool", "search", "--pid", str(self.tool.pid), "--name",
+                                "^" + MAIN + "$", "windowactivate"], timeout=30,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.wait_window(MAIN, focus="Go!")
             scenario(self)
             print("PASS", flush=True)
             return 0
@@ -136,7 +145,7 @@ class Inside:
                 return w
         return None
 
-    def wait_window(self, name, focus=None):
+    def wait_window(self, name, focus=None, timeout=TIMEOUT):
         """Waits until the window is open and active, with the focus on the named control."""
         seen = []
 
@@ -148,7 +157,7 @@ class Inside:
                 return None
             return w if focus is None or self.focused_name(w) == focus else None
         try:
-            return self.wait(ready, f'"{name}" active with the focus on "{focus}"')
+            return self.wait(ready, f'"{name}" active with the focus on "{focus}"', timeout)
         except Failure as error:
             raise Failure(f"{error} (last seen: active {seen[0]}, focus on {seen[1]!r})"
                           if seen else str(error)) from None
