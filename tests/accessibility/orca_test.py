@@ -17,8 +17,9 @@ A transcript is a list of steps. A line that is not indented is a step:
     start           the tool starts
     key KEYS...     keys pressed, as xdotool names them
     type TEXT       text typed
-The indented lines under it are what Orca says after it, in order, one utterance a line.
-Lines starting with # are comments.
+The indented lines under it are what Orca says after it, in order, one utterance a line (one
+may go on over several lines; they are compared as words). "[43] " before a line: only Orca 43
+to 46 says it; "[48] ": only Orca 47 and later. Lines starting with # are comments.
 """
 
 import argparse
@@ -102,7 +103,29 @@ def in_namespace(passed, timeout, private_tmp):
     return desktop.run(command, timeout)
 
 
-def load_transcript(path):
+def orca_major():
+    found = subprocess.run(["orca", "--version"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True, timeout=30)
+    match = re.search(r"(\d+)\.", found.stdout)
+    if not match:
+        raise Failure(f"orca --version says nothing of a version: {found.stdout.strip()!r}")
+    return int(match.group(1))
+
+
+# Lines for some Orca versions only: "[43] " for Orca 43 to 46 (Debian 12), "[48] " for Orca
+# 47 and later (Debian 13 has 48), where Orca itself says a thing otherwise.
+VERSIONED = re.compile(r"\[(43|48)\] ")
+
+
+def for_version(line, major):
+    match = VERSIONED.match(line)
+    if not match:
+        return line
+    wanted = (major < 47) if match.group(1) == "43" else (major >= 47)
+    return line[match.end():] if wanted else None
+
+
+def load_transcript(path, major):
     """[(step, [utterance, ...]), ...]"""
     steps = []
     with open(path, encoding="utf-8") as f:
@@ -113,7 +136,9 @@ def load_transcript(path):
             if line[0].isspace():
                 if not steps:
                     raise Failure(f"{path}:{number}: an utterance before any step")
-                steps[-1][1].append(line.strip())
+                said = for_version(line.strip(), major)
+                if said is not None:
+                    steps[-1][1].append(said)
             else:
                 steps.append((line.strip(), []))
     if not steps or steps[0][0] != "start":
@@ -157,7 +182,7 @@ class Walk:
 
     def run(self):
         try:
-            steps = load_transcript(self.transcript)
+            steps = load_transcript(self.transcript, orca_major())
             self.start_speech_server()
             self.start_orca()
             for number, (step, expected) in enumerate(steps):
@@ -317,12 +342,7 @@ class Walk:
             self.start("the tool", [self.tool_path])
         elif verb == "key":
             self.wait_for_keyboard()
-            for combination in rest.split():
-                # Modifiers held down as a step of their own: a combination sent at once can
-                # reach the toolkit before the modifier does.
-                *modifiers, key = combination.split("+")
-                self.xdotool(*[a for m in modifiers for a in ("keydown", m)], "key", key,
-                             *[a for m in reversed(modifiers) for a in ("keyup", m)])
+            self.xdotool("key", "--clearmodifiers", *rest.split())
         elif verb == "type":
             self.wait_for_keyboard()
             self.xdotool("type", "--delay", "5", rest)
