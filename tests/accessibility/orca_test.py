@@ -41,7 +41,8 @@ import desktop  # noqa: E402
 TIMEOUT = 15  # seconds for Orca to say what a step expects
 QUIET = 1.0  # seconds of silence that end a step when dumping, and the walk
 SKIPPED = 77  # the exit status ctest takes for a skipped test
-RETRY_AFTER = 3  # seconds of silence after a menu's access key before it is pressed again
+RETRY_AFTER = 3  # seconds of silence after a menu's access key: see expect()
+MENU_RETRIES = 3
 
 
 class Failure(Exception):
@@ -311,7 +312,6 @@ class Walk:
     def expect(self, step, expected, last):
         start = len(self.heard)
         wants = expectations(expected)
-        want = wants[0]
         expected = [line for line, _ in expected]
 
         def said():
@@ -326,11 +326,15 @@ class Walk:
                                                       not self.more_to_come(have, wants))
 
         try:
-            if not self.wait_quietly(complete, RETRY_AFTER) and not said() and want and \
-                    step.startswith("key alt+"):
-                # A menu's access key sent just as Orca has started is now and then lost on
-                # the way (at-spi2-core 2.46); pressed again, once, and said so.
-                print(f'note: nothing heard after "{step}"; pressed again', flush=True)
+            for _ in range(MENU_RETRIES):
+                if not step.startswith("key alt+") or not wants[0] or \
+                        self.wait_quietly(complete, RETRY_AFTER) or said():
+                    break
+                # Qt holds each key back until the screen reader has seen it, but not the
+                # menu's access key: on a busy machine the held-back Alt arrives after it, as
+                # a lone Alt, and closes the menu just opened. Escape, and again.
+                print(f'note: nothing heard after "{step}"; Escape, and again', flush=True)
+                self.play("key Escape")
                 self.play(step)
             self.wait(complete, "Orca to say what the transcript says")
         except Failure as error:
