@@ -306,6 +306,15 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+        } else if (!box()->isReadOnly()) {
+            box()->selectAll();
+            box()->insert(text);
+        }
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.editable = true;
@@ -455,9 +464,12 @@ QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     if (meta == &QRadioButton::staticMetaObject) {
         return new OptionAccessible(static_cast<QRadioButton*>(widget));
     }
+#ifndef Q_OS_WIN
+    // On Windows Qt names the list by its name already, and its screen readers hear a new row.
     if (meta == &QComboBox::staticMetaObject && !static_cast<QComboBox*>(widget)->isEditable()) {
         return new ChoiceListAccessible(static_cast<QComboBox*>(widget));
     }
+#endif
     if (meta == &QMessageBox::staticMetaObject) {
         return new MessageBoxAccessible(static_cast<QMessageBox*>(widget));
     }

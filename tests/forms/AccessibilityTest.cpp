@@ -116,13 +116,14 @@ private slots:
         GoToWeapons();
         QAccessibleInterface* face = Face(Graphic());
         QCOMPARE(face->text(QAccessible::Value), QString());
-        QVERIFY(face->textInterface());
-        QCOMPARE(face->textInterface()->characterCount(), 0);
         PickGraphic(2);
         QCOMPARE(face->text(QAccessible::Name), "Graphic ID");
         QCOMPARE(face->text(QAccessible::Value), "Longsword");
+#ifndef Q_OS_WIN // Qt's own list there
+        QVERIFY(face->textInterface());
         QCOMPARE(face->textInterface()->text(0, face->textInterface()->characterCount()),
                  "Longsword");
+#endif
         QCOMPARE(face->childCount(), 1);
         QCOMPARE(face->child(0)->childCount(), 24);
         QCOMPARE(face->indexOfChild(face->child(0)), 0);
@@ -172,6 +173,11 @@ private slots:
         QVERIFY(!face->state().readOnly);
         face->editableTextInterface()->insertText(0, "7\nmore");
         QCOMPARE(Box("txtBS")->text(), "7");
+        face->setText(QAccessible::Value, "12");
+        QCOMPARE(Box("txtBS")->text(), "12");
+        Select("Option1");
+        face->setText(QAccessible::Value, "12");
+        QCOMPARE(Box("txtBS")->text(), QString());
     }
 
     void messageBoxRoles_data() {
