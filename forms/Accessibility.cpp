@@ -229,7 +229,8 @@ public:
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 
