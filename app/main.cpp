@@ -19,9 +19,9 @@ using SystemPlatform = tolvane::DesktopPlatform;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(tolvane::ToolName.toString());
-    QApplication::setApplicationVersion(QStringLiteral("0.01"));
+    QApplication::setApplicationVersion(tolvane::ToolVersion.toString());
     // Lets the desktop match the windows to the installed entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tolvane.scriptgenerator"));
+    QGuiApplication::setDesktopFileName(tolvane::AppId.toString());
     // The session decides when the run ends.
     QApplication::setQuitOnLastWindowClosed(false);
     tolvane::InstallAccessibility();

@@ -15,6 +15,7 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     setWindowIcon(ToolIcon());
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
+    ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());
     ui.lblVersion->setText(AuthorCredit.toString() + u'\n' + SiteAddress.toString());
     ui.lblDisclaimer->setText(LegalWarning.toString());
 

@@ -2,9 +2,10 @@
 keyboard alone (xdotool), and reads every window and message box through the accessibility bus
 (AT-SPI, as Orca does): each control's role, spoken name, labels and the states that matter.
 
-    screen_reader_test.py TOOL SCENARIO [--dump]
+    screen_reader_test.py TOOL SCENARIO --facts FACTS.json [--dump]
 
---dump prints what is heard instead of comparing it.
+--dump prints what is heard instead of comparing it. FACTS.json holds the build's version label
+and fixed texts (the build writes it).
 """
 
 import argparse
@@ -25,11 +26,18 @@ import desktop  # noqa: E402
 
 TIMEOUT = 20  # seconds for any one thing to happen
 
-CREDIT = "By the Tolvane Scripting Circle"
-MAIN = "Tolvane Script Generator - " + CREDIT
-WEAPS = "Tolvane Script Generator - Weapons - " + CREDIT
-OUTPUT = "Tolvane Script Generator - Output - " + CREDIT
 ABOUT = "About Tolvane Script Generator"
+
+
+def use_facts(path):
+    """The build's version label and fixed texts, and the captions made with the credit."""
+    global FACTS, CREDIT, MAIN, WEAPS, OUTPUT
+    with open(path, encoding="utf-8") as f:
+        FACTS = json.load(f)
+    CREDIT = FACTS["author_credit"]
+    MAIN = "Tolvane Script Generator - " + CREDIT
+    WEAPS = "Tolvane Script Generator - Weapons - " + CREDIT
+    OUTPUT = "Tolvane Script Generator - Output - " + CREDIT
 
 
 class Failure(Exception):
@@ -47,10 +55,12 @@ def main():
     parser.add_argument("--dump", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--timeout", type=float, default=90)
+    parser.add_argument("--facts", required=True)
     args = parser.parse_args()
+    use_facts(args.facts)
     if not args.inside:
         command = [sys.executable, os.path.abspath(__file__), "--inside", args.tool,
-                   args.scenario] + (["--dump"] if args.dump else [])
+                   args.scenario, "--facts", args.facts] + (["--dump"] if args.dump else [])
         sys.exit(desktop.run(command, args.timeout))
     sys.exit(Inside(args.tool, args.dump).run(SCENARIOS[args.scenario]))
 
@@ -363,12 +373,12 @@ def about_window_heard(focus):
     return heard(f"""
         dialog "{ABOUT}" [active]
           image "Tolvane Script Generator icon"
-          label "Tolvane Script Generator v0.1 Beta"
-          label "{CREDIT}\\nhttps://tolvane.example.org/"
+          label "Tolvane Script Generator {FACTS["version_label"]}"
+          label "{CREDIT}\\n{FACTS["site_address"]}"
           label "Note from me: Basicly I made this program to aid newbies and vet's alike in making scripts for tolvane. Yes it may be sort of simple but something like this certaintly does save alot of time! I will add more and more to this program overtime."
           separator ""
           separator ""
-          label "Warning: this program is protected by copyright law. Copying or passing it on without permission, in whole or in part, is not allowed and may be punished to the full extent of the law."
+          label {quoted(FACTS["legal_warning"])}
           {button("OK")}
           {button("System Info...")}
         """)
@@ -386,16 +396,13 @@ def message_box_heard(title, prompt, icon, buttons, focus):
     return lines
 
 
-GRAPHICS = [
-    "-----Sword-----", "Viking Sword", "Longsword", "Broadsword", "Cutlass",
-    "-----Mace-----", "War Mace", "Maul", "Hammer Pick", "Mace",
-    "-----Bow-----", "Bow", "Crossbow", "Heavy Crossbow",
-    "-----Axe-----", "War Axe", "Large Battle Axe", "Executioner's Axe", "Double Axe",
-    "-----Staff-----", "Shepard's Crook", "Gnarled Staff", "Black Staff", "Quarter Staff"]
-
-MOSS_SWORD = {"Definition name": "I_New_Sword", "Weapon name": "Moss Sword",
-              "Color code": "025", "Damage minimum": "5", "Damage maximum": "10",
-              "Required strength": "40", "Weight": "6", "Weapon hit points at creation": "120"}
+# What the tests expect, kept once for every language in tests/data.
+DATA = os.path.join(HERE, "..", "data")
+with open(os.path.join(DATA, "graphics.txt"), encoding="utf-8") as f:
+    GRAPHICS = f.read().splitlines()
+with open(os.path.join(DATA, "moss-sword-fields.tsv"), encoding="utf-8") as f:
+    MOSS_SWORD = {name: value for _, name, value in
+                  (line.split("\t") for line in f.read().splitlines())}
 
 
 def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=None):
@@ -471,7 +478,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
 def output_window_heard(focus):
     text = focus == "Generated script"
     # The box shows each CR LF as one line break.
-    script_as_shown = MOSS_SWORD_SCRIPT.replace("\r\n", "\n")
+    script_as_shown = moss_sword_script().replace("\r\n", "\n")
     return heard(f"""
         frame "{OUTPUT}" [active]
           panel ""
@@ -485,37 +492,10 @@ def output_window_heard(focus):
         """)
 
 
-# Sword, One, No; I_New_Sword, Moss Sword, 025, 5-10, 40, 6, 120; Longsword.
-MOSS_SWORD_SCRIPT = (
-    "//###############################################//\r\n"
-    "//#     Created by Tolvane Script Generator\r\n"
-    "//#      By the Tolvane Scripting Circle\r\n"
-    "//# Site: https://tolvane.example.org/\r\n"
-    "//# Free to use, share and change on your own game server.\r\n"
-    "//###############################################//\r\n"
-    "[Itemdef i_new_sword]\r\n"
-    "ID=0f61\r\n"
-    "Name=Moss Sword\r\n"
-    "Type=t_weapon_sword\r\n"
-    "Dam=5,10\r\n"
-    "Skill=Swordsmanship\r\n"
-    "Twohands=N\r\n"
-    "Weight=6\r\n"
-    "Reqstr=40\r\n"
-    "\r\n"
-    "Category=TolvaneGen\r\n"
-    "Subsection=Weapons\r\n"
-    "Description=Moss Sword\r\n"
-    "\r\n"
-    "ON=@Create\r\n"
-    "Hitpoints=120\r\n"
-    "Color=025\r\n"
-    "\r\n"
-    "ON=@Click\r\n"
-    "SRC.MESSAGE You see a faded inscription.\r\n"
-    "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
-    "\r\n"
-    "[EOF]")
+# Sword, One, No; the values above; Longsword. CR LF and all: read as bytes.
+def moss_sword_script():
+    with open(os.path.join(DATA, "moss-sword.txt"), "rb") as f:
+        return f.read().decode("utf-8")
 
 
 # -- the scenarios -----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "Golden.h"
 #include "WindowTest.h"
@@ -120,6 +122,35 @@ private slots:
         if (IsOpen(Output())) {
             QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
         }
+    }
+
+    // Generate! with the output window open brings it to the front with the keyboard, so that
+    // the next key goes to it and not to Generate! again.
+    void generateAgainGivesTheOutputWindowTheKeyboard() {
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* output = Output();
+        QVERIFY(IsOpen(output));
+        QVERIFY(QTest::qWaitForWindowActive(output));
+        UserActivates(Weaps());
+        QVERIFY(QTest::qWaitForWindowActive(Weaps()));
+        QPushButton* generate = Child<QPushButton>(Weaps(), "cmdGenerate");
+        int pressed = 0;
+        connect(generate, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        generate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Weaps()->windowHandle(), Qt::Key_Return);
+        Settle();
+        QCOMPARE(pressed, 1);
+        QCOMPARE(Output(), output);
+        QVERIFY(QTest::qWaitForWindowActive(output));
+        QCOMPARE(QApplication::activeWindow(), output);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == output);
+        // The second Enter lands in the script, which it leaves as it is.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        Settle();
+        QCOMPARE(pressed, 1);
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+        QCOMPARE(OpenWindows(), QStringList({"frmOutput", "frmWeaps"}));
     }
 
     void outputWindowExistsOnce() {

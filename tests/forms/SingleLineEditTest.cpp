@@ -10,6 +10,37 @@ class SingleLineEditTest : public WindowTest {
     Q_OBJECT
 
 private slots:
+    // Of a text with a line break of any kind, only the first line goes in, however it comes.
+    void pasteKeepsTheFirstLine_data() {
+        QTest::addColumn<Paste>("how");
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<const char*, QString>> breaks = {
+            {"line feed", "\n"},
+            {"carriage return", "\r"},
+            {"CR LF", "\r\n"},
+            {"line separator", QString(QChar::LineSeparator)},
+            {"paragraph separator", QString(QChar::ParagraphSeparator)}};
+        const QList<std::pair<const char*, Paste>> ways = {
+            {"keys", Paste::Keys}, {"menu", Paste::Menu}, {"drop", Paste::Drop}};
+        for (const auto& [way, how] : ways) {
+            for (const auto& [name, text] : breaks) {
+                QTest::addRow("%s, %s", name, way) << how << "Moss" + text + "Sword" + text + "x";
+            }
+        }
+    }
+
+    void pasteKeepsTheFirstLine() {
+        QFETCH(Paste, how);
+        QFETCH(QString, text);
+        GoToWeapons();
+        QLineEdit* box = Box("txtName");
+        box->setFocus();
+        PasteAtEnd(box, how, text);
+        QCOMPARE(box->text(), "Moss");
+        QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(box->text(), "");
+    }
+
     void boxesKeepOneLine() {
         GoToWeapons();
         QLineEdit* box = Box("txtName");

@@ -112,6 +112,15 @@ private slots:
         QVERIFY(IsOpen(About()));
     }
 
+    // The title bar has a close box and nothing else: Windows builds it from the window's
+    // hints, and an X window manager offers what they allow.
+    void titleBarOffersCloseOnly() {
+        TriggerMenu("mnuHelp", "mnuAbout");
+        QVERIFY(IsOpen(About()));
+        QCOMPARE(About()->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+        VerifyTitleBarOffersCloseOnly(About());
+    }
+
     // Nothing the user must read is cut off, whatever the platform's fonts measure.
     void everyTextFitsItsControl() {
         TriggerMenu("mnuHelp", "mnuAbout");

@@ -13,6 +13,24 @@
 using namespace tolvane;
 using namespace tolvane::testing;
 
+namespace {
+
+// Windows and widgets, without the one that stands for the screen, which Qt makes when it is
+// first needed and keeps.
+qsizetype WindowCount() {
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QWindow* w) { return w->type() != Qt::Desktop; });
+}
+
+qsizetype WidgetCount() {
+    const QWidgetList all = QApplication::allWidgets();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QWidget* w) { return w->windowType() != Qt::Desktop; });
+}
+
+} // namespace
+
 class frmOutputTest : public WindowTest {
     Q_OBJECT
 
@@ -149,13 +167,24 @@ private slots:
             Click(Output(), "OKButton");
             QVERIFY(!Output());
             if (cycle == 0) {
-                windows = QGuiApplication::allWindows().size();
-                widgets = QApplication::allWidgets().size();
+                windows = WindowCount();
+                widgets = WidgetCount();
             }
-            QCOMPARE(QGuiApplication::allWindows().size(), windows);
-            QCOMPARE(QApplication::allWidgets().size(), widgets);
+            QCOMPARE(WindowCount(), windows);
+            QCOMPARE(WidgetCount(), widgets);
             Click(Weaps(), "cmdGenerate");
         }
+    }
+
+    // The title bar has a close box and nothing else: Windows builds it from the window's
+    // hints, and an X window manager offers what they allow.
+    void titleBarOffersCloseOnly() {
+        GoToWeapons();
+        MakeMossSword();
+        QWidget* out = Output();
+        QVERIFY(IsOpen(out));
+        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        VerifyTitleBarOffersCloseOnly(out);
     }
 
     // Nothing the user must read is cut off, whatever the platform's fonts measure.

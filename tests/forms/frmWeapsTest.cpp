@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Catalogue.h"
 #include "Golden.h"
 #include "WindowTest.h"
 
@@ -83,11 +82,12 @@ private slots:
             QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
         }
         QCOMPARE(Graphic()->currentIndex(), -1);
-        QCOMPARE(Graphic()->count(), 24);
         QVERIFY(!Graphic()->isEditable());
-        for (int row = 0; row < 24; ++row) {
-            QCOMPARE(Graphic()->itemText(row), GraphicTable[row].text.toString());
+        QStringList graphics;
+        for (int row = 0; row < Graphic()->count(); ++row) {
+            graphics << Graphic()->itemText(row);
         }
+        QCOMPARE(graphics, golden::Graphics);
     }
 
     void labelsNameTheirBoxes() {
@@ -207,12 +207,96 @@ private slots:
             QCOMPARE(s.message.icon, MessageIcon::Information);
             QCOMPARE(s.message.buttons, MessageButtons::Ok);
             QCOMPARE(s.window, Weaps()->windowTitle());
+            // A script is shown only once the user has read what is wrong with it.
+            QVERIFY2(!s.open.contains("frmOutput"), qPrintable(s.message.prompt));
         }
         QCOMPARE(shown, messages);
         QCOMPARE(IsOpen(Output()), built);
         QVERIFY(IsOpen(Weaps()));
         QCOMPARE(run_->vars.strOutput.isEmpty(), !built);
         QCOMPARE(Box("txtItemdef")->text(), blank.contains("txtItemdef") ? "" : "I_New_Sword");
+    }
+
+    // Through the window, as the user makes them: both layouts of the script, with and without
+    // the crafting lines.
+    void generateThroughTheWindow_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("values"); // box, text, box, text...
+        QTest::addColumn<QString>("graphic");
+        QTest::addColumn<QString>("script");
+        QStringList mossSword;
+        for (const golden::Field& field : golden::MossSwordFields) {
+            mossSword << field.box << field.value;
+        }
+        QTest::newRow("not craftable") << QStringList{"optSword", "optOnehand", "Option1"}
+                                       << mossSword << "Longsword" << golden::MossSword;
+        QStringList staff = mossSword;
+        staff[staff.indexOf("txtItemdef") + 1] = "i_gnarled_staff";
+        staff[staff.indexOf("txtName") + 1] = "Gnarled Staff";
+        staff[staff.indexOf("txtColor") + 1] = "";
+        staff << "txtResource1" << "12" << "txtResource2" << "I_Log" << "txtBS" << "55.5";
+        QTest::newRow("craftable") << QStringList{"optStaff", "optTwohand", "optCraftyes"} << staff
+                                   << "Gnarled Staff" << golden::GnarledStaff;
+    }
+
+    void generateThroughTheWindow() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, values);
+        QFETCH(QString, graphic);
+        QFETCH(QString, script);
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+            Type(values[i], values[i + 1]);
+        }
+        PickGraphic(int(golden::Graphics.indexOf(graphic)));
+        QCOMPARE(Graphic()->currentText(), graphic);
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(run_->messages.shown.isEmpty());
+        QCOMPARE(run_->vars.strOutput, script);
+        QVERIFY(IsOpen(Output()));
+        QCOMPARE(OutputText()->toPlainText(), QString(script).replace("\r\n", "\n"));
+    }
+
+    // Reset Fields empties every box that can hold text, crafting boxes and all, and leaves the
+    // choices and the graphic.
+    void resetEmptiesEveryBox_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("craftable") << QStringList{"optAxe", "optTwohand", "optCraftyes"};
+        QTest::newRow("nothing chosen") << QStringList{};
+    }
+
+    void resetEmptiesEveryBox() {
+        QFETCH(QStringList, options);
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        for (const QString& box : AllBoxes) {
+            Type(box, "typed");
+            QCOMPARE(Box(box)->text(), "typed");
+        }
+        PickGraphic(16);
+        Click(Weaps(), "cmdReset");
+        QCOMPARE(run_->messages.Messages(),
+                 QList<Message>({{"Values Reset!", "Reset Generator", MessageIcon::Information,
+                                  MessageButtons::Ok}}));
+        QStringList filled;
+        for (const QString& box : AllBoxes) {
+            if (!Box(box)->text().isEmpty()) {
+                filled << box;
+            }
+        }
+        QCOMPARE(filled, QStringList());
+        for (const QString& option : options) {
+            QVERIFY2(Option(option)->isChecked(), qPrintable(option));
+        }
+        QCOMPARE(Graphic()->currentIndex(), 16);
+        for (const char* box : {"txtResource1", "txtResource2", "txtBS"}) {
+            QVERIFY(!Box(box)->isReadOnly());
+        }
     }
 
     // After a refusal and its OK the focus is where the user fills in what is missing: the

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -20,11 +21,19 @@ class FakeMessages final : public MessageBoxes {
 public:
     struct Shown {
         Message message;
-        QString window; // the caption of the window that raised it
+        QString window;   // the caption of the window that raised it
+        QStringList open; // the object names of the windows open while it showed, sorted
     };
 
     MessageAnswer Show(QWidget* parent, const Message& message) override {
-        shown.push_back({message, parent ? parent->window()->windowTitle() : QString()});
+        QStringList open;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !w->objectName().isEmpty()) {
+                open << w->objectName();
+            }
+        }
+        open.sort();
+        shown.push_back({message, parent ? parent->window()->windowTitle() : QString(), open});
         if (message.buttons == MessageButtons::Ok) {
             return MessageAnswer::Ok;
         }

@@ -7,9 +7,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+
+#include "Golden.h"
+
+#ifdef Q_OS_WIN
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace tolvane::testing {
 
@@ -47,6 +55,98 @@ QString Name(Step step) {
         return "close the About window";
     }
     return "step " + QString::number(int(step));
+}
+
+namespace {
+
+// The items of one property of the window, as xprop gives them; none while it is not set.
+QStringList WindowProperty(QWidget* window, const char* property) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window->winId()), property});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+        return {"xprop failed: " + xprop.errorString()};
+    }
+    const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = answer.indexOf(u'=');
+    QStringList items;
+    if (equals >= 0) {
+        for (const QString& item : answer.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
+            items << item.trimmed();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+QList<quint32> MotifHints(QWidget* window) {
+    QList<quint32> hints;
+    for (const QString& item : WindowProperty(window, "_MOTIF_WM_HINTS")) {
+        hints << item.toUInt(nullptr, 16);
+    }
+    return hints;
+}
+
+QStringList WindowManagerActions(QWidget* window) {
+    const auto read = [window] {
+        QStringList actions = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+        actions.replaceInStrings("_NET_WM_ACTION_", "");
+        actions.sort();
+        return actions;
+    };
+    // The window manager sets them once it has mapped the window, a few round trips later.
+    QStringList actions;
+    for (int i = 0; i < 100 && actions.isEmpty(); ++i) {
+        if (i > 0) {
+            QTest::qWait(50);
+        }
+        actions = read();
+    }
+    return actions;
+}
+
+void VerifyTitleBarOffersCloseOnly(QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                       Qt::WindowContextHelpButtonHint)));
+#ifdef Q_OS_WIN
+    // The title bar Windows draws from the window's style.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const LONG_PTR style = GetWindowLongPtrW(reinterpret_cast<HWND>(window->winId()), GWL_STYLE);
+    QVERIFY2((style & WS_CAPTION) == WS_CAPTION, "no title bar");
+    QVERIFY2(style & WS_SYSMENU, "no close box");
+    QVERIFY2(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)), "a minimise or maximise box");
+    QVERIFY2(!(style & WS_THICKFRAME), "a frame to resize by");
+#endif
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // What the window asks of any X window manager: flags, functions, decorations.
+    enum : quint32 {
+        FunctionsGiven = 1,
+        DecorationsGiven = 2,
+        Minimise = 8,
+        Maximise = 16,
+        Close = 32,
+        Title = 8,
+    };
+    const QList<quint32> motif = MotifHints(window);
+    QCOMPARE(motif.size(), 5);
+    QVERIFY(motif[0] & FunctionsGiven);
+    QVERIFY2(motif[1] & Close, "no close function in _MOTIF_WM_HINTS");
+    QVERIFY(!(motif[1] & (Minimise | Maximise)));
+    QVERIFY(motif[0] & DecorationsGiven);
+    QVERIFY2(motif[2] & Title, "no title bar in _MOTIF_WM_HINTS");
+    // What this one, openbox, offers for it; openbox keeps the close box whatever the hints say.
+    const QStringList actions = WindowManagerActions(window);
+    QVERIFY2(actions.contains("CLOSE") && actions.contains("MOVE"), qPrintable(actions.join(' ')));
+    // A window manager may offer minimising and full screen all the same.
+    for (const char* never : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) {
+        QVERIFY2(!actions.contains(never), qPrintable(actions.join(' ')));
+    }
 }
 
 QStringList CutTexts(QWidget* window) {
@@ -163,20 +263,29 @@ void WindowDriver::TriggerMenu(const QString& menu, const QString& item) {
     QFAIL(qPrintable("no menu item " + item));
 }
 
+void WindowDriver::UserActivates(QWidget* window) {
+    QVERIFY(IsOpen(window));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        window->activateWindow();
+        return;
+    }
+    // As a task bar does: through the window manager.
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowactivate", "--sync", QString::number(window->winId())});
+    QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+             qPrintable("xdotool windowactivate: " + xdotool.errorString() +
+                        xdotool.readAllStandardError()));
+}
+
 void WindowDriver::GoToWeapons() {
     Click(Main(), "cmdWeaps");
     QVERIFY(IsOpen(Weaps()));
 }
 
 void WindowDriver::TypeMossSword() {
-    Type("txtItemdef", "I_New_Sword");
-    Type("txtName", "Moss Sword");
-    Type("txtColor", "025");
-    Type("txtDammin", "5");
-    Type("txtDammax", "10");
-    Type("txtStrength", "40");
-    Type("txtWeight", "6");
-    Type("txtHP", "120");
+    for (const golden::Field& field : golden::MossSwordFields) {
+        Type(field.box, field.value);
+    }
 }
 
 void WindowDriver::FillMossSword() {

@@ -64,6 +64,16 @@ inline bool IsOpen(QWidget* window) {
     return window && window->isVisible();
 }
 
+// What the X window manager offers for the window (_NET_WM_ALLOWED_ACTIONS, without the prefix:
+// "CLOSE", "MOVE"...), once it has taken the window on; sorted.
+QStringList WindowManagerActions(QWidget* window);
+// The window's _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+QList<quint32> MotifHints(QWidget* window);
+
+// The window's hints ask for a title and a close box alone; on X they say so to the window
+// manager, which offers closing and moving, and no resizing.
+void VerifyTitleBarOffersCloseOnly(QWidget* window);
+
 // The names of labels, options, buttons and frames in the window whose text does not fit.
 QStringList CutTexts(QWidget* window);
 
@@ -94,6 +104,9 @@ public:
     // The row of the graphic list, chosen with the keyboard.
     void PickGraphic(int row);
     void TriggerMenu(const QString& menu, const QString& item);
+    // The window brought to the front as the user does, with a click on its task bar button.
+    // A window manager may refuse what a program asks for itself.
+    void UserActivates(QWidget* window);
 
     // Go! from the start window.
     void GoToWeapons();

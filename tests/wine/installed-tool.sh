@@ -197,19 +197,7 @@ client_size 448 256
 click "$output" 200 100
 keys ctrl+a ctrl+c
 win "$bin/clipboard_text.exe" 'C:\clipboard.txt' || fail "no text on the clipboard"
-printf '%s\r\n' \
-  '//###############################################//' \
-  '//#     Created by Tolvane Script Generator' \
-  "//#      $credit" \
-  '//# Site: https://tolvane.example.org/' \
-  '//# Free to use, share and change on your own game server.' \
-  '//###############################################//' \
-  '[Itemdef i_new_sword]' 'ID=0f61' 'Name=Moss Sword' 'Type=t_weapon_sword' 'Dam=5,10' \
-  'Skill=Swordsmanship' 'Twohands=N' 'Weight=6' 'Reqstr=40' '' 'Category=TolvaneGen' \
-  'Subsection=Weapons' 'Description=Moss Sword' '' 'ON=@Create' 'Hitpoints=120' 'Color=025' '' \
-  'ON=@Click' 'SRC.MESSAGE You see a faded inscription.' \
-  "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'" '' >"$work/expected.txt"
-printf '[EOF]' >>"$work/expected.txt"
+cp "$here/../data/moss-sword.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$c/clipboard.txt" ||
   { diff <(od -c "$work/expected.txt") <(od -c "$c/clipboard.txt") | head -n 20 >&2
     fail "the copied script is not the script, CR LF and all"; }
