@@ -13,7 +13,7 @@ for job in "$@"; do
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
-                     lintian devscripts
+                     lintian devscripts orca speech-dispatcher util-linux
                      # The window tests on Wayland: weston, GNOME's mutter, Qt's Wayland
                      # plugin, and wl-paste to read the clipboard as another program does.
                      weston mutter qt6-wayland wl-clipboard) ;;
