@@ -15,7 +15,7 @@ command -v wine >/dev/null || fail "wine is not installed; run scripts/deps.sh w
 liberation=/usr/share/fonts/truetype/liberation
 [ -f "$liberation/LiberationSans-Regular.ttf" ] ||
   fail "Liberation Sans is not installed (fonts-liberation)"
-for font in tahoma.ttf marlett.ttf; do
+for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
   [ -f "/usr/share/wine/fonts/$font" ] || fail "Wine's fonts are not installed (fonts-wine)"
 done
 timeout 300 wine wineboot --init >/dev/null 2>&1 || fail "wineboot failed in $prefix"
@@ -25,4 +25,8 @@ timeout 60 wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe
 timeout 60 wineserver -w
 /usr/bin/python3 "$(dirname "$0")/arial-from-liberation.py" "$liberation" \
   "$prefix/drive_c/windows/Fonts" >/dev/null || fail "could not make Arial from Liberation Sans"
+# This Wine does not load its own fonts from where Debian puts them; Windows' font folder it reads.
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+  /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" ||
+  fail "could not put Wine's Tahoma and Marlett into the prefix"
 touch "$prefix/.ready"
