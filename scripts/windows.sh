@@ -5,6 +5,7 @@
 # installs, drives and uninstalls the shipped installer. Leaves in build/windows/:
 #   tolvane-script-generator-0.01-windows-x64.zip
 #   tolvane-script-generator-0.01-windows-x64-setup.exe
+#   SHA256SUMS, for the two
 # With --no-tests it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ cmake --build --preset windows
 # The zip and the installer, by CPack.
 cpack --preset windows >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
+(cd build/windows && sha256sum ./*-windows-x64.zip ./*-windows-x64-setup.exe | sed 's| \./| |' \
+  >SHA256SUMS)
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 [ "${1:-}" = --no-tests ] && exit 0

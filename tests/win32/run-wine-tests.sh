@@ -16,6 +16,14 @@ for text in "Tolvane Script Generator" "0.01"; do
     { echo "no '$text' in the version information" >&2; exit 1; }
 done
 echo "ok: the tool is a GUI program with its icon and version"
+# Its manifest, in the resources as it was written: Windows 10 and 11, the DPI awareness that Qt
+# sets at start, long paths and Common Controls 6.
+for text in '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' '>PerMonitorV2<' \
+            '>true/pm<' '<longPathAware' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+            'level="asInvoker"'; do
+  LC_ALL=C grep -qaF "$text" "$tool" || { echo "no '$text' in the manifest" >&2; exit 1; }
+done
+echo "ok: the tool has its manifest"
 
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d)
