@@ -355,7 +355,10 @@ check_uninstalled "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key" 'C:\Outils
 ok "/D installs into the folder given, and the uninstaller removes the folder it made for it"
 
 # -- Through the pages, as a user does: welcome, terms, for whom, where, and the finish page,
-# which starts the tool.
+# which starts the tool. The tool is installed for this user already; installed for every user
+# now, the installer offers to remove that installation, and Yes does.
+win "$setup" /S /CurrentUser || fail "the installer failed for this user"
+check_installed "$user_folder" "$user_shortcut" "$user_key"
 wine 'C:\setup.exe' </dev/null >"$work/setup.log" 2>&1 &
 setup_window=$(window "$product Setup")
 for _ in $(seq 100); do page_sum "$setup_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.1; done
@@ -364,16 +367,31 @@ check_title "$setup_window" "$product Setup"
 check_side_picture "$shots/windows-setup-welcome.png"
 next_page "$setup_window" "$product Setup" windows-setup-terms Return
 next_page "$setup_window" "$product Setup" windows-setup-mode Return
+# The mode of the earlier installation is picked; this time, for every user.
+click "$setup_window" 56 161 # Install for anyone using this computer
 next_page "$setup_window" "$product Setup" windows-setup-folder Return
 keys_to "$setup_window" Return # Install
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -ge 2 ] ||
+  fail "the installer did not offer to remove the installation for this user"
+import -window root "$shots/windows-setup-other-installation.png"
+keys Return # Yes
 for _ in $(seq 300); do page_sum "$setup_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.2; done
 cp "$page_png" "$shots/windows-setup-finish.png"
 check_title "$setup_window" "$product Setup"
 check_side_picture "$shots/windows-setup-finish.png"
 check_installed "$folder" "$shortcut" "$uninstall_key"
+[ ! -e "$user_folder" ] && [ ! -e "$user_shortcut" ] ||
+  fail "the installation for this user is still there"
+timeout 60 wine reg query "$user_key" >/dev/null 2>&1 &&
+  fail "the uninstall entry of the installation for this user is still there"
 keys_until_closed "$setup_window" "$product Setup" Return # Finish, with "Start" ticked
 started=$(window "$product - By")
-ok "through its pages the installer installs, titled '$product Setup', with our picture"
+ok "through its pages the installer removes the installation for this user and installs," \
+   "titled '$product Setup', with our picture"
 
 # The uninstaller asks for the running tool to be closed; Cancel leaves everything in place.
 wine "C:\\Program Files\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
