@@ -6,11 +6,8 @@
 //                                    "output", "Back" or "About"; QT_QPA_PLATFORM defaults to
 //                                    offscreen)
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,10 +24,12 @@
 #include "MessageBoxes.h"
 #include "Session.h"
 #include "Variables.h"
+#include "WindowDriver.h"
 
 using namespace tolvane;
 using tolvane::testing::FakeRun;
 using tolvane::testing::Settle;
+using tolvane::testing::WindowDriver;
 
 namespace {
 
@@ -77,38 +76,6 @@ bool WaitShown(QWidget* window) {
     }
     Settle();
     return true;
-}
-
-template <typename T> T* Child(QWidget* window, const char* name) {
-    T* child = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!child) {
-        std::fprintf(stderr, "no %s\n", name);
-        std::exit(1);
-    }
-    return child;
-}
-
-void Press(QWidget* window, const char* button) {
-    Child<QAbstractButton>(window, button)->click();
-    Settle();
-}
-
-void FillWeaponWindow(QWidget* weaps) {
-    for (const char* option : {"optSword", "optOnehand", "Option1"}) {
-        Child<QRadioButton>(weaps, option)->setChecked(true);
-    }
-    const std::pair<const char*, const char*> boxes[] = {{"txtItemdef", "I_New_Sword"},
-                                                         {"txtName", "Moss Sword"},
-                                                         {"txtColor", "025"},
-                                                         {"txtDammin", "5"},
-                                                         {"txtDammax", "10"},
-                                                         {"txtStrength", "40"},
-                                                         {"txtWeight", "6"},
-                                                         {"txtHP", "120"}};
-    for (const auto& [box, text] : boxes) {
-        Child<QLineEdit>(weaps, box)->setText(QLatin1String(text));
-    }
-    Child<QWidget>(weaps, "cmbWeapID")->setProperty("currentIndex", 2);
 }
 
 struct Case {
@@ -181,35 +148,38 @@ int main(int argc, char* argv[]) {
     const Case cases[] = {
         {"output window: Generate!, then OK and Yes",
          [](Session& s) {
-             Press(s.mainWindow(), "cmdWeaps");
-             FillWeaponWindow(s.weapsWindow());
+             WindowDriver ui(s);
+             ui.Click(s.mainWindow(), "cmdWeaps");
+             ui.FillMossSword();
          },
          [](Session& s) {
-             Press(s.weapsWindow(), "cmdGenerate");
+             WindowDriver ui(s);
+             ui.Click(s.weapsWindow(), "cmdGenerate");
              QWidget* output = s.outputWindow();
              if (!output || !output->isVisible() || !WaitShown(output)) {
                  return false;
              }
-             Press(output, "OKButton");
+             ui.Click(output, "OKButton");
              return !s.outputWindow();
          }},
         {"start and weapon windows: Go!, then Back Home", [](Session&) {},
          [](Session& s) {
-             Press(s.mainWindow(), "cmdWeaps");
+             WindowDriver ui(s);
+             ui.Click(s.mainWindow(), "cmdWeaps");
              if (!s.weapsWindow() || s.mainWindow() || !WaitShown(s.weapsWindow())) {
                  return false;
              }
-             Press(s.weapsWindow(), "cmdBack");
+             ui.Click(s.weapsWindow(), "cmdBack");
              return s.mainWindow() && !s.weapsWindow() && WaitShown(s.mainWindow());
          }},
         {"About window: Help > About, then OK", [](Session&) {},
          [](Session& s) {
-             Child<QAction>(s.mainWindow(), "mnuAbout")->trigger();
-             Settle();
+             WindowDriver ui(s);
+             ui.TriggerMenu("mnuHelp", "mnuAbout");
              if (!s.aboutWindow() || !WaitShown(s.aboutWindow())) {
                  return false;
              }
-             Press(s.aboutWindow(), "cmdOK");
+             ui.Click(s.aboutWindow(), "cmdOK");
              return !s.aboutWindow();
          }},
     };

@@ -1,6 +1,10 @@
 # Cross-building for Windows: every program lands in bin/ beside the DLLs it needs, so that the
 # tool and its tests run under Wine straight from the build tree, as from the installed folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The same source gives the same programs: no link time in their PE headers, and no source or
+# build folder in them (cmake/Reproducible.cmake).
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(${TOLVANE_PREFIX_MAPS})
 
 # The compiler's own runtime, found where the compiler looks for it.
 set(TOLVANE_WINDOWS_RUNTIME_DLLS)

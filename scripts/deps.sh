@@ -6,12 +6,14 @@ set -euo pipefail
 packages=()
 for job in "$@"; do
   case "$job" in
+    # dpkg-dev gives Debian's build flags to the release presets.
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-                      fonts-liberation) ;;
+                      fonts-liberation dpkg-dev git) ;;
     # The code is formatted with this clang-format; other major versions format differently.
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev desktop-file-utils appstream
-                     xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi) ;;
+                     xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
+                     lintian devscripts) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

@@ -1,16 +1,68 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the default build and checks it. With CI set (as on CI) it also
-# installs the package with apt, checks where its files went, starts the installed program
-# headless, checks that it is still running after a second, ends it and removes the package.
+# Builds the Debian package from the default build and checks it as a packager would: lintian
+# with no error or warning, the hardening that Debian's build flags give, the files it holds and
+# its SHA256SUMS. With CI set (as on CI) it also installs the package with apt, checks where its
+# files went, starts the installed program headless, checks that it is still running after a
+# second, ends it and removes the package.
 set -euo pipefail
 cd "$(dirname "$0")/../build/default"
 app_id=org.example.tolvane.scriptgenerator
+
+need() { # TOOL PACKAGE
+  command -v "$1" >/dev/null || { echo "package-check.sh: $1 is missing: install $2 (scripts/deps.sh test)" >&2; exit 1; }
+}
+need cpack cmake
+need ninja ninja-build
+need dpkg-deb dpkg
+need lintian lintian
+need hardening-check devscripts
 
 rm -f tolvane-script-generator_*.deb
 cpack -G DEB >/dev/null
 deb=$(ls tolvane-script-generator_*.deb)
 echo "== package $deb"
 dpkg-deb --field "$deb" Package Version Maintainer Depends
+sha256sum --check --strict SHA256SUMS
+
+echo "== lintian"
+# Every tag down to the notes shown, and a failure for any error or warning.
+lintian --display-level '>=info' --fail-on error,warning "$deb" ||
+  { echo "lintian found errors or warnings in $deb" >&2; exit 1; }
+
+echo "== hardening"
+# What every compile and link of the tool was given: Debian's hardening flags.
+commands=$(ninja -t commands tolvane-script-generator)
+compiles=$(grep -E -- ' -c [^ ]+\.cpp$' <<<"$commands" | grep -c -- '-o [^ ]*\.o ' || true)
+[ "$compiles" -gt 0 ] || { echo "no compile command found for the tool" >&2; exit 1; }
+for flag in -D_FORTIFY_SOURCE=2 -O2 -fstack-protector-strong -fstack-clash-protection \
+            -fcf-protection -ffile-prefix-map=; do
+  with=$(grep -E -- ' -c [^ ]+\.cpp$' <<<"$commands" | grep -c -F -- " $flag" || true)
+  [ "$with" -eq "$compiles" ] ||
+    { echo "$flag is missing from $((compiles - with)) of the tool's $compiles compiles" >&2; exit 1; }
+done
+link=$(grep -E -- '-o app/tolvane-script-generator ' <<<"$commands")
+for flag in -Wl,-z,relro -Wl,-z,now; do
+  grep -q -F -- "$flag" <<<"$link" || { echo "$flag is missing from the tool's link" >&2; exit 1; }
+done
+# What the shipped, stripped program shows. The tool makes no libc call whose bound the
+# compiler cannot prove, so hardening-check finds no checked function to count; the compiles
+# above show that _FORTIFY_SOURCE is in force.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+# Its own verdict is left aside (it counts the fortify line as a failure); each line is read here.
+report=$(hardening-check --verbose "$unpacked/usr/bin/tolvane-script-generator" || true)
+echo "$report"
+for check in "Position Independent Executable" "Stack protected" "Read-only relocations" \
+             "Immediate binding"; do
+  grep -q "^ $check: yes" <<<"$report" || { echo "hardening-check: $check is not yes" >&2; exit 1; }
+done
+grep -q -E "^ Fortify Source functions: (yes|no, only unprotected functions found!)" <<<"$report" ||
+  { echo "hardening-check: Fortify Source functions is not yes" >&2; exit 1; }
+if grep -a -q -F "$(cd ../.. && pwd)" "$unpacked/usr/bin/tolvane-script-generator"; then
+  echo "the program holds the path of the source folder" >&2
+  exit 1
+fi
 depends=$(dpkg-deb --field "$deb" Depends)
 case "$depends" in
   *libqt6widgets6*) ;;
@@ -34,7 +86,7 @@ fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
-trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq tolvane-script-generator >/dev/null' EXIT
+trap 'rm -rf "$unpacked"; DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq tolvane-script-generator >/dev/null' EXIT
 for path in /usr/bin/tolvane-script-generator \
             "/usr/share/applications/$app_id.desktop" \
             "/usr/share/metainfo/$app_id.metainfo.xml" \

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting, then builds and runs every test: once in
 # Release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once cross-built for
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
-# to end. Warnings fail the build.
+# to end; then builds the commit once more elsewhere and checks that it makes the same packages.
+# Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build test windows
@@ -25,4 +26,6 @@ bash scripts/package-check.sh
 run_preset sanitize
 stage windows
 TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
+stage reproducible
+bash scripts/reproducible.sh
 stage "all passed"

@@ -19,8 +19,6 @@ cmake --build --preset windows
 # The zip and the installer, by CPack.
 cpack --preset windows >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
-(cd build/windows && sha256sum ./*-windows-x64.zip ./*-windows-x64-setup.exe | sed 's| \./| |' \
-  >SHA256SUMS)
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 [ "${1:-}" = --no-tests ] && exit 0

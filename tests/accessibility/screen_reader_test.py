@@ -346,16 +346,13 @@ def message_box_heard(title, prompt, icon, buttons, focus):
     return lines
 
 
-GRAPHICS = [
-    "-----Sword-----", "Viking Sword", "Longsword", "Broadsword", "Cutlass",
-    "-----Mace-----", "War Mace", "Maul", "Hammer Pick", "Mace",
-    "-----Bow-----", "Bow", "Crossbow", "Heavy Crossbow",
-    "-----Axe-----", "War Axe", "Large Battle Axe", "Executioner's Axe", "Double Axe",
-    "-----Staff-----", "Shepard's Crook", "Gnarled Staff", "Black Staff", "Quarter Staff"]
-
-MOSS_SWORD = {"Definition name": "I_New_Sword", "Weapon name": "Moss Sword",
-              "Color code": "025", "Damage minimum": "5", "Damage maximum": "10",
-              "Required strength": "40", "Weight": "6", "Weapon hit points at creation": "120"}
+# What the tests expect, kept once for every language in tests/data.
+DATA = os.path.join(HERE, "..", "data")
+with open(os.path.join(DATA, "graphics.txt"), encoding="utf-8") as f:
+    GRAPHICS = f.read().splitlines()
+with open(os.path.join(DATA, "moss-sword-fields.tsv"), encoding="utf-8") as f:
+    MOSS_SWORD = {name: value for _, name, value in
+                  (line.split("\t") for line in f.read().splitlines())}
 
 
 def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=None):
@@ -446,38 +443,10 @@ def output_window_heard(focus):
         """)
 
 
-# Sword, One, No; I_New_Sword, Moss Sword, 025, 5-10, 40, 6, 120; Longsword.
+# Sword, One, No; the values above; Longsword. CR LF and all: read as bytes.
 def moss_sword_script():
-    return (
-        "//###############################################//\r\n"
-        "//#     Created by Tolvane Script Generator\r\n"
-        f"//#      {CREDIT}\r\n"
-        f"//# Site: {FACTS['site_address']}\r\n"
-        f"//# {FACTS['header_notice']}\r\n"
-        "//###############################################//\r\n"
-        "[Itemdef i_new_sword]\r\n"
-        "ID=0f61\r\n"
-        "Name=Moss Sword\r\n"
-        "Type=t_weapon_sword\r\n"
-        "Dam=5,10\r\n"
-        "Skill=Swordsmanship\r\n"
-        "Twohands=N\r\n"
-        "Weight=6\r\n"
-        "Reqstr=40\r\n"
-        "\r\n"
-        "Category=TolvaneGen\r\n"
-        "Subsection=Weapons\r\n"
-        "Description=Moss Sword\r\n"
-        "\r\n"
-        "ON=@Create\r\n"
-        "Hitpoints=120\r\n"
-        "Color=025\r\n"
-        "\r\n"
-        "ON=@Click\r\n"
-        "SRC.MESSAGE You see a faded inscription.\r\n"
-        "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
-        "\r\n"
-        "[EOF]")
+    with open(os.path.join(DATA, "moss-sword.txt"), "rb") as f:
+        return f.read().decode("utf-8")
 
 
 # -- the scenarios -----------------------------------------------------------------------------

@@ -14,15 +14,16 @@ using golden::Banner;
 
 ScriptInputs MossSword() {
     ScriptInputs in;
-    in.definitionName = QStringLiteral("I_New_Sword");
-    in.weaponName = QStringLiteral("Moss Sword");
-    in.color = QStringLiteral("025");
-    in.damageMin = QStringLiteral("5");
-    in.damageMax = QStringLiteral("10");
-    in.requiredStrength = QStringLiteral("40");
-    in.weight = QStringLiteral("6");
-    in.hitPoints = QStringLiteral("120");
-    in.graphicRow = 2; // Longsword
+    using golden::MossSwordValue;
+    in.definitionName = MossSwordValue("txtItemdef");
+    in.weaponName = MossSwordValue("txtName");
+    in.color = MossSwordValue("txtColor");
+    in.damageMin = MossSwordValue("txtDammin");
+    in.damageMax = MossSwordValue("txtDammax");
+    in.requiredStrength = MossSwordValue("txtStrength");
+    in.weight = MossSwordValue("txtWeight");
+    in.hitPoints = MossSwordValue("txtHP");
+    in.graphicRow = int(golden::Graphics.indexOf("Longsword"));
     return in;
 }
 
@@ -54,32 +55,7 @@ TEST(GoldenScript, CraftingLayoutWithStaff) {
     in.graphicRow = 21;
 
     ASSERT_TRUE(GenerateScript(vars, in).built());
-    EXPECT_EQ(vars.strOutput,
-              Banner + QStringLiteral("[Itemdef i_gnarled_staff]\r\n"
-                                      "ID=013f8\r\n"
-                                      "Name=Gnarled Staff\r\n"
-                                      "Resources=12 i_log\r\n"
-                                      "Skillmake=Blacksmithing 55.5\r\n"
-                                      "Type=t_weapon_fence\r\n"
-                                      "Dam=5,10\r\n"
-                                      "Skill=Fencing\r\n"
-                                      "Twohands=Y\r\n"
-                                      "Weight=6\r\n"
-                                      "Reqstr=40\r\n"
-                                      "\r\n"
-                                      "Category=TolvaneGen\r\n"
-                                      "Subsection=Weapons\r\n"
-                                      "Description=Gnarled Staff\r\n"
-                                      "\r\n"
-                                      "ON=@Create\r\n"
-                                      "Hitpoints=120\r\n"
-                                      "Color=\r\n"
-                                      "\r\n"
-                                      "ON=@Click\r\n"
-                                      "SRC.MESSAGE You see a faded inscription.\r\n"
-                                      "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'\r\n"
-                                      "\r\n"
-                                      "[EOF]"));
+    EXPECT_EQ(vars.strOutput, golden::GnarledStaff);
 }
 
 // Blank optional inputs and one-space required inputs go into the script as typed.
@@ -269,9 +245,11 @@ TEST(Catalogue, GraphicLookup) {
     for (const auto& [row, id] : rows) {
         EXPECT_EQ(LookupGraphicId(row), QStringView(id)) << row;
     }
-    EXPECT_EQ(GraphicTable[0].text, u"-----Sword-----");
-    EXPECT_EQ(GraphicTable[17].text, u"Executioner's Axe");
-    EXPECT_EQ(GraphicTable[20].text, u"Shepard's Crook");
+    QStringList texts;
+    for (const auto& graphic : GraphicTable) {
+        texts << graphic.text.toString();
+    }
+    EXPECT_EQ(texts, golden::Graphics);
 }
 
 } // namespace

@@ -45,11 +45,14 @@ private:
 };
 
 // A program that runs for seconds, in a program folder. On starting it records its process id,
-// then its blocked and ignored signals as the kernel shows them (with builtins alone, since the
-// shell blocks every signal while it forks); on ending, an end record.
+// then its process group and session, then its blocked and ignored signals as the kernel shows them
+// (with builtins alone, since the shell blocks every signal while it forks); on ending, an end
+// record.
 constexpr const char* LongProgram = R"(#!/bin/sh
 dir=${0%/*}/..
 echo $$ > "$dir/pid"
+read -r _ _ _ _ group session _ < /proc/$$/stat
+echo "$group $session" > "$dir/session"
 while read -r key value; do
   case $key in SigBlk: | SigIgn:) echo "$key $value" ;; esac
 done < /proc/$$/status > "$dir/started.part"
@@ -67,6 +70,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "bin with space");
+        fs::create_directories(dir_ / "second");
     }
     void TearDown() override {
         // A long-running stand-in leads its own session; end it and whatever it started.
@@ -80,12 +84,15 @@ protected:
     }
 
     std::string Folder() const { return (dir_ / "bin with space").string(); }
+    std::string SecondFolder() const { return (dir_ / "second").string(); }
     fs::path Record() const { return dir_ / "started"; }
     fs::path Ended() const { return dir_ / "ended"; }
     fs::path Pid() const { return dir_ / "pid"; }
+    fs::path Session() const { return dir_ / "session"; }
 
-    std::string AddProgram(const std::string& name, bool executable = true) {
-        const fs::path program = dir_ / "bin with space" / name;
+    std::string AddProgram(const std::string& name, bool executable = true,
+                           const std::string& folder = "bin with space") {
+        const fs::path program = dir_ / folder / name;
         std::ofstream(program) << "#!/bin/sh\necho \"$0\" >> '" << Record().string() << "'\n";
         ::chmod(program.c_str(), executable ? 0755 : 0644);
         return program.string();
@@ -144,6 +151,17 @@ TEST_F(ProgramFolder, PrefersTheEarlierProgramOfTheList) {
     EXPECT_EQ(ReadPath(platform), kde);
 }
 
+// The program list says which program is wanted; the folders only where to look for it.
+TEST_F(ProgramFolder, PrefersTheEarlierProgramOverTheEarlierFolder) {
+    AddProgram("lshw-gtk", true, "bin with space");
+    const std::string preferred = AddProgram("hardinfo", true, "second");
+    DesktopPlatform platform({Folder(), SecondFolder()});
+    EXPECT_EQ(ReadPath(platform), preferred);
+    // Within one program, the earlier folder.
+    const std::string first = AddProgram("hardinfo", true, "bin with space");
+    EXPECT_EQ(ReadPath(platform), first);
+}
+
 TEST_F(ProgramFolder, WithoutAProgramNothingIsAnswered) {
     AddProgram("hardinfo", false); // not executable
     AddProgram("some-other-tool");
@@ -188,6 +206,25 @@ TEST_F(ProgramFolder, StartReturnsWhileTheProgramRunsAndLeavesNoChild) {
     EXPECT_EQ(ChildrenLeft(), "none");
     EXPECT_FALSE(WaitForRecord().empty()) << "the program did not start";
     EXPECT_FALSE(fs::exists(Ended())) << "the program ended before its time";
+}
+
+// Closing the terminal the tool came from, or Ctrl+C there, reaches the tool's session and
+// process group; the program it started lives on.
+TEST_F(ProgramFolder, ProgramLeadsASessionOfItsOwn) {
+    const std::string program = AddLongProgram("hardinfo");
+    DesktopPlatform platform({Folder()});
+    ASSERT_TRUE(platform.StartProgram(program));
+    ASSERT_FALSE(WaitForRecord().empty()) << "the program did not start";
+    pid_t pid = 0;
+    std::ifstream(Pid()) >> pid;
+    pid_t group = 0;
+    pid_t session = 0;
+    std::ifstream(Session()) >> group >> session;
+    ASSERT_GT(pid, 1);
+    EXPECT_NE(session, ::getsid(0));
+    EXPECT_NE(group, ::getpgrp());
+    EXPECT_EQ(session, pid) << "not the leader of its session";
+    EXPECT_EQ(group, pid) << "not the leader of its process group";
 }
 
 TEST_F(ProgramFolder, ProgramStartsWithNoSignalBlockedOrIgnored) {

@@ -9,8 +9,7 @@
 # other way is refused, and uninstalling while the tool runs changes nothing.
 # Before that, the portable zip: unzipped anywhere, it starts.
 # Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR SIDE-PICTURE.bmp
-# The names come from the build, in TOLVANE_PRODUCT_NAME, TOLVANE_VERSION, TOLVANE_PUBLISHER
-# and TOLVANE_AUTHOR_CREDIT.
+# The names come from the build, in TOLVANE_PRODUCT_NAME, TOLVANE_VERSION and TOLVANE_PUBLISHER.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 for package in "$1" "$2"; do
@@ -120,7 +119,6 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneS
 product=$TOLVANE_PRODUCT_NAME
 version=$TOLVANE_VERSION
 publisher=$TOLVANE_PUBLISHER
-credit=$TOLVANE_AUTHOR_CREDIT
 installed_files=(tolvane-script-generator.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
                  libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll
                  styles/qwindowsvistastyle.dll licenses/Qt/LGPL-3.0-only.txt README.txt
@@ -295,19 +293,7 @@ client_size 448 256
 click "$output" 200 100
 keys ctrl+a ctrl+c
 win "$bin/clipboard_text.exe" 'C:\clipboard.txt' || fail "no text on the clipboard"
-printf '%s\r\n' \
-  '//###############################################//' \
-  '//#     Created by Tolvane Script Generator' \
-  "//#      $credit" \
-  '//# Site: https://tolvane.example.org/' \
-  '//# Free to use, share and change on your own game server.' \
-  '//###############################################//' \
-  '[Itemdef i_new_sword]' 'ID=0f61' 'Name=Moss Sword' 'Type=t_weapon_sword' 'Dam=5,10' \
-  'Skill=Swordsmanship' 'Twohands=N' 'Weight=6' 'Reqstr=40' '' 'Category=TolvaneGen' \
-  'Subsection=Weapons' 'Description=Moss Sword' '' 'ON=@Create' 'Hitpoints=120' 'Color=025' '' \
-  'ON=@Click' 'SRC.MESSAGE You see a faded inscription.' \
-  "SRC.MESSAGE It reads 'Made By TolvaneScriptGen'" '' >"$work/expected.txt"
-printf '[EOF]' >>"$work/expected.txt"
+cp "$here/../data/moss-sword.txt" "$work/expected.txt"
 cmp "$work/expected.txt" "$c/clipboard.txt" ||
   { diff <(od -c "$work/expected.txt") <(od -c "$c/clipboard.txt") | head -n 20 >&2
     fail "the copied script is not the script, CR LF and all"; }

@@ -2,13 +2,14 @@
 
 #include <QApplication>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
 #include <memory>
 
+#include "FakePlatform.h"
 #include "MessageBoxes.h"
-#include "Platform.h"
 #include "RunControl.h"
 #include "Session.h"
 #include "Variables.h"
@@ -20,11 +21,19 @@ class FakeMessages final : public MessageBoxes {
 public:
     struct Shown {
         Message message;
-        QString window; // the caption of the window that raised it
+        QString window;   // the caption of the window that raised it
+        QStringList open; // the object names of the windows open while it showed, sorted
     };
 
     MessageAnswer Show(QWidget* parent, const Message& message) override {
-        shown.push_back({message, parent ? parent->window()->windowTitle() : QString()});
+        QStringList open;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !w->objectName().isEmpty()) {
+                open << w->objectName();
+            }
+        }
+        open.sort();
+        shown.push_back({message, parent ? parent->window()->windowTitle() : QString(), open});
         if (message.buttons == MessageButtons::Ok) {
             return MessageAnswer::Ok;
         }
@@ -56,10 +65,11 @@ public:
     int ended = 0;
 };
 
-// A fresh run: its own state, fakes and windows, with the start window open.
+// A fresh run: its own state, fakes and windows.
 struct Run {
-    explicit Run(Platform& platform) : session(vars, messages, run, platform) {}
+    Run() : session(vars, messages, run, platform) {}
 
+    FakePlatform platform;
     Variables vars;
     FakeMessages messages;
     FakeRun run;

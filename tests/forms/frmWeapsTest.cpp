@@ -1,0 +1,423 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "Golden.h"
+#include "WindowTest.h"
+
+using namespace tolvane;
+using namespace tolvane::testing;
+
+namespace {
+
+// The system's colours for one test, as a theme change sets them; the old ones come back after.
+// The offscreen Base colour is white, so a box painted white would pass for a plain one.
+class SystemColours {
+public:
+    explicit SystemColours(const QColor& base) : saved_(QApplication::palette()) { Change(base); }
+    ~SystemColours() { QApplication::setPalette(saved_); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+
+    void Change(const QColor& base) {
+        QPalette palette = saved_;
+        palette.setColor(QPalette::Base, base);
+        QApplication::setPalette(palette);
+        Settle(); // the windows hear of it through the event loop
+    }
+
+private:
+    QPalette saved_;
+};
+
+} // namespace
+
+class frmWeapsTest : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void weaponWindowLayout() {
+        GoToWeapons();
+        QWidget* w = Weaps();
+        QCOMPARE(w->windowTitle(), "Tolvane Script Generator - Weapons - " + Credit);
+        QVERIFY(!w->windowIcon().isNull());
+        QCOMPARE(w->size(), QSize(542, 421));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+
+        const QList<std::pair<QString, QString>> frames = {
+            {"frmType", "Weapon Type"},
+            {"fraOptional", "Misc Settings"},
+            {"Frame1", "How Many Hands?"},
+            {"Frame2", "Craftable?"},
+            {"fraMain", "Main Settings"},
+            {"Frame4", "Graphic ID"},
+            {"Frame3", "Finish - Make sure all fields are filled out!"}};
+        for (const auto& [name, title] : frames) {
+            QCOMPARE(Child<QGroupBox>(w, name)->title(), title);
+        }
+        // Options share a group only within their own frame.
+        QCOMPARE(Option("optSword")->parentWidget()->objectName(), "frmType");
+        QCOMPARE(Option("optTwohand")->parentWidget()->objectName(), "Frame1");
+        QCOMPARE(Option("Option1")->parentWidget()->objectName(), "Frame2");
+        QCOMPARE(Option("Option1")->text(), "No");
+        QCOMPARE(Child<QGroupBox>(w, "Frame3")->geometry(), QRect(168, 336, 313, 73));
+        QCOMPARE(Child<QPushButton>(w, "cmdGenerate")->geometry(), QRect(16, 24, 81, 33));
+        QCOMPARE(Child<QPushButton>(w, "cmdReset")->text(), "Reset Fields");
+        QCOMPARE(Child<QPushButton>(w, "cmdBack")->text(), "Back Home");
+        QCOMPARE(Box("txtDammax")->geometry(), QRect(248, 96, 57, 19));
+        QCOMPARE(Box("txtBS")->geometry(), QRect(184, 216, 121, 19));
+
+        // Fresh window: nothing selected, every box empty, editable and plain.
+        for (QRadioButton* option : w->findChildren<QRadioButton*>()) {
+            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+        }
+        const QColor plain = QGuiApplication::palette().color(QPalette::Base);
+        for (const QString& name : AllBoxes) {
+            QLineEdit* box = Box(name);
+            QVERIFY(box->text().isEmpty() && !box->isReadOnly());
+            QCOMPARE(box->palette().color(QPalette::Base), plain);
+            QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
+        }
+        QCOMPARE(Graphic()->currentIndex(), -1);
+        QVERIFY(!Graphic()->isEditable());
+        QStringList graphics;
+        for (int row = 0; row < Graphic()->count(); ++row) {
+            graphics << Graphic()->itemText(row);
+        }
+        QCOMPARE(graphics, golden::Graphics);
+    }
+
+    void labelsNameTheirBoxes() {
+        GoToWeapons();
+        const QList<std::tuple<QString, QString, QString>> rows = {
+            {"Label1", "Defname (ex. i_new_sword)", "txtItemdef"},
+            {"Label8", "Weapon Name (Moss Sword)", "txtName"},
+            {"Label9", "Color Code (ex. 025)", "txtColor"},
+            {"Label2", "Damage (Min | Max)", "txtDammin"},
+            {"Label3", "Required Strength", "txtStrength"},
+            {"Label4", "Weight", "txtWeight"},
+            {"Label5", "Weapons HP @ Create", "txtHP"},
+            {"Label6", "Resources (Amount | Itemdef)", "txtResource1"},
+            {"Label7", "Amount of Blacksmithing Needed", "txtBS"}};
+        for (const auto& [label, text, box] : rows) {
+            auto* l = Child<QLabel>(Weaps()->findChild<QWidget*>("fraMain"), label);
+            QCOMPARE(l->text(), text);
+            QCOMPARE(l->buddy(), Box(box));
+            QCOMPARE(l->geometry().right() + 1, 177);
+            QVERIFY(l->alignment() & Qt::AlignRight);
+        }
+        const QList<std::pair<QString, QString>> names = {
+            {"txtItemdef", "Definition name"},
+            {"txtName", "Weapon name"},
+            {"txtColor", "Color code"},
+            {"txtDammin", "Damage minimum"},
+            {"txtDammax", "Damage maximum"},
+            {"txtStrength", "Required strength"},
+            {"txtWeight", "Weight"},
+            {"txtHP", "Weapon hit points at creation"},
+            {"txtResource1", "Resource amount"},
+            {"txtResource2", "Resource definition name"},
+            {"txtBS", "Amount of blacksmithing needed"}};
+        for (const auto& [box, name] : names) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Box(box));
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), name);
+        }
+    }
+
+    void tabOrderFollowsTheForm() {
+        GoToWeapons();
+        const QStringList expected = {
+            "optSword",     "optMace",     "optBow",      "optAxe",      "optStaff", "optTwohand",
+            "optOnehand",   "optCraftyes", "Option1",     "txtItemdef",  "txtName",  "txtColor",
+            "txtDammin",    "txtDammax",   "txtStrength", "txtWeight",   "txtHP",    "txtResource1",
+            "txtResource2", "txtBS",       "cmbWeapID",   "cmdGenerate", "cmdReset", "cmdBack"};
+        QStringList chain;
+        QWidget* first = Weaps()->findChild<QWidget*>(expected.first());
+        QWidget* at = first;
+        do {
+            if (expected.contains(at->objectName())) {
+                chain << at->objectName();
+            }
+            at = at->nextInFocusChain();
+        } while (at != first);
+        QCOMPARE(chain, expected);
+    }
+
+    void generateMessages_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("blank");
+        QTest::addColumn<int>("graphic");
+        QTest::addColumn<QStringList>("messages"); // prompt | title, in the order shown
+        QTest::addColumn<bool>("built");
+
+        const QStringList all = {"optSword", "optOnehand", "Option1"};
+        const QString warning = "You did not select a graphic! The script will not work "
+                                "properly!|Error with Input!";
+        QTest::newRow("nothing chosen or typed")
+            << QStringList() << AllBoxes << -1
+            << QStringList{"You must choose a Weapon Type!|Error with Input"} << false;
+        QTest::newRow("no hands") << QStringList{"optMace"} << QStringList() << 2
+                                  << QStringList{"You must choose One or Two handed!|Error with "
+                                                 "Input"}
+                                  << false;
+        QTest::newRow("no crafting")
+            << QStringList{"optBow", "optTwohand"} << AllBoxes << 2
+            << QStringList{"You must turn crafting On or Off!|Error with Input"} << false;
+        QTest::newRow("blank hit points")
+            << all << QStringList{"txtHP"} << 2
+            << QStringList{"You left a field blank!|Field Left Blank!"} << false;
+        QTest::newRow("blank name and weight")
+            << all << QStringList{"txtName", "txtWeight"} << -1
+            << QStringList{"You left a field blank!|Field Left Blank!"} << false;
+        QTest::newRow("blank colour is fine")
+            << all << QStringList{"txtColor"} << 2 << QStringList() << true;
+        QTest::newRow("heading row") << all << QStringList() << 10 << QStringList{warning} << true;
+        QTest::newRow("no graphic") << all << QStringList() << -1 << QStringList{warning} << true;
+    }
+
+    void generateMessages() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, blank);
+        QFETCH(int, graphic);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, built);
+
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        TypeMossSword();
+        for (const QString& box : blank) {
+            Box(box)->clear();
+        }
+        if (graphic >= 0) {
+            PickGraphic(graphic);
+        }
+        Click(Weaps(), "cmdGenerate");
+
+        QStringList shown;
+        for (const auto& s : run_->messages.shown) {
+            shown << s.message.prompt + "|" + s.message.title;
+            QCOMPARE(s.message.icon, MessageIcon::Information);
+            QCOMPARE(s.message.buttons, MessageButtons::Ok);
+            QCOMPARE(s.window, Weaps()->windowTitle());
+            // A script is shown only once the user has read what is wrong with it.
+            QVERIFY2(!s.open.contains("frmOutput"), qPrintable(s.message.prompt));
+        }
+        QCOMPARE(shown, messages);
+        QCOMPARE(IsOpen(Output()), built);
+        QVERIFY(IsOpen(Weaps()));
+        QCOMPARE(run_->vars.strOutput.isEmpty(), !built);
+        QCOMPARE(Box("txtItemdef")->text(), blank.contains("txtItemdef") ? "" : "I_New_Sword");
+    }
+
+    // Through the window, as the user makes them: both layouts of the script, with and without
+    // the crafting lines.
+    void generateThroughTheWindow_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("values"); // box, text, box, text...
+        QTest::addColumn<QString>("graphic");
+        QTest::addColumn<QString>("script");
+        QStringList mossSword;
+        for (const golden::Field& field : golden::MossSwordFields) {
+            mossSword << field.box << field.value;
+        }
+        QTest::newRow("not craftable") << QStringList{"optSword", "optOnehand", "Option1"}
+                                       << mossSword << "Longsword" << golden::MossSword;
+        QStringList staff = mossSword;
+        staff[staff.indexOf("txtItemdef") + 1] = "i_gnarled_staff";
+        staff[staff.indexOf("txtName") + 1] = "Gnarled Staff";
+        staff[staff.indexOf("txtColor") + 1] = "";
+        staff << "txtResource1" << "12" << "txtResource2" << "I_Log" << "txtBS" << "55.5";
+        QTest::newRow("craftable") << QStringList{"optStaff", "optTwohand", "optCraftyes"} << staff
+                                   << "Gnarled Staff" << golden::GnarledStaff;
+    }
+
+    void generateThroughTheWindow() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, values);
+        QFETCH(QString, graphic);
+        QFETCH(QString, script);
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+            Type(values[i], values[i + 1]);
+        }
+        PickGraphic(int(golden::Graphics.indexOf(graphic)));
+        QCOMPARE(Graphic()->currentText(), graphic);
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(run_->messages.shown.isEmpty());
+        QCOMPARE(run_->vars.strOutput, script);
+        QVERIFY(IsOpen(Output()));
+        QCOMPARE(OutputText()->toPlainText(), QString(script).replace("\r\n", "\n"));
+    }
+
+    // Reset Fields empties every box that can hold text, crafting boxes and all, and leaves the
+    // choices and the graphic.
+    void resetEmptiesEveryBox_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("craftable") << QStringList{"optAxe", "optTwohand", "optCraftyes"};
+        QTest::newRow("nothing chosen") << QStringList{};
+    }
+
+    void resetEmptiesEveryBox() {
+        QFETCH(QStringList, options);
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        for (const QString& box : AllBoxes) {
+            Type(box, "typed");
+            QCOMPARE(Box(box)->text(), "typed");
+        }
+        PickGraphic(16);
+        Click(Weaps(), "cmdReset");
+        QCOMPARE(run_->messages.Messages(),
+                 QList<Message>({{"Values Reset!", "Reset Generator", MessageIcon::Information,
+                                  MessageButtons::Ok}}));
+        QStringList filled;
+        for (const QString& box : AllBoxes) {
+            if (!Box(box)->text().isEmpty()) {
+                filled << box;
+            }
+        }
+        QCOMPARE(filled, QStringList());
+        for (const QString& option : options) {
+            QVERIFY2(Option(option)->isChecked(), qPrintable(option));
+        }
+        QCOMPARE(Graphic()->currentIndex(), 16);
+        for (const char* box : {"txtResource1", "txtResource2", "txtBS"}) {
+            QVERIFY(!Box(box)->isReadOnly());
+        }
+    }
+
+    void optionsReachTheStateOnlyWhenSelected() {
+        GoToWeapons();
+        Select("optSword");
+        Select("optAxe");
+        QCOMPARE(run_->vars.WeaponClass, WeaponClassChoice::Axe);
+        QCOMPARE(run_->vars.strType, "Type=t_weapon_sword");
+        Select("optStaff");
+        QCOMPARE(run_->vars.strSkill, "Skill=Fencing");
+        Select("optOnehand");
+        Select("optTwohand");
+        QCOMPARE(run_->vars.strTwohands, "Twohands=Y");
+
+        // A click on the option already selected leaves what was typed.
+        Select("optCraftyes");
+        Type("txtResource1", "12");
+        Type("txtBS", "50");
+        Select("optCraftyes");
+        QCOMPARE(Box("txtResource1")->text(), "12");
+        QCOMPARE(Box("txtBS")->text(), "50");
+        QCOMPARE(run_->vars.Crafting, CraftingChoice::Yes);
+    }
+
+    void craftingBoxesLockAndColour() {
+        const QColor plain(255, 248, 220);
+        SystemColours colours(plain);
+        GoToWeapons();
+        const QStringList crafting = {"txtResource1", "txtResource2", "txtBS"};
+        for (const QString& box : crafting) {
+            Type(box, "typed");
+        }
+        Type("txtName", "keep");
+
+        Select("optCraftyes");
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(!Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
+            Type(box, "again");
+        }
+
+        Select("Option1");
+        QCOMPARE(run_->vars.Crafting, CraftingChoice::No);
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+            Type(box, "refused");
+            QVERIFY(Box(box)->text().isEmpty());
+        }
+        QCOMPARE(Box("txtName")->text(), "keep");
+
+        // Reset empties the boxes but leaves the choice, the lock and the colour.
+        PickGraphic(7);
+        Click(Weaps(), "cmdReset");
+        QCOMPARE(run_->messages.Messages(),
+                 QList<Message>({{"Values Reset!", "Reset Generator", MessageIcon::Information,
+                                  MessageButtons::Ok}}));
+        for (const QString& box : AllBoxes) {
+            QVERIFY(Box(box)->text().isEmpty());
+        }
+        QVERIFY(Option("Option1")->isChecked());
+        QCOMPARE(Graphic()->currentIndex(), 7);
+        for (const QString& box : crafting) {
+            QVERIFY(Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+        }
+
+        Select("optCraftyes");
+        for (const QString& box : crafting) {
+            QVERIFY(!Box(box)->isReadOnly());
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), plain);
+        }
+
+        // A change of theme shows in the unlocked boxes as in any other, and leaves the locked
+        // ones dark grey.
+        const QColor dark(30, 30, 36);
+        colours.Change(dark);
+        for (const QString& box : AllBoxes) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), dark);
+        }
+        Select("Option1");
+        colours.Change(plain);
+        for (const QString& box : crafting) {
+            QCOMPARE(Box(box)->palette().color(QPalette::Base), QColor(64, 64, 64));
+        }
+        QCOMPARE(Box("txtName")->palette().color(QPalette::Base), plain);
+    }
+
+    void earlierChoicesOutliveTheWindow() {
+        GoToWeapons();
+        MakeMossSword();
+        Output()->close();
+        Click(Weaps(), "cmdBack");
+        QVERIFY(IsOpen(Main()) && !Weaps());
+        GoToWeapons();
+        for (QRadioButton* option : Weaps()->findChildren<QRadioButton*>()) {
+            QVERIFY(!option->isChecked());
+        }
+        for (const QString& box : AllBoxes) {
+            QVERIFY(Box(box)->text().isEmpty());
+            QVERIFY(!Box(box)->isReadOnly());
+        }
+        QCOMPARE(Graphic()->currentIndex(), -1);
+
+        // No option and no graphic selected: the earlier choices and ID line are used.
+        TypeMossSword();
+        Click(Weaps(), "cmdGenerate");
+        QCOMPARE(run_->messages.shown.size(), 1);
+        QCOMPARE(run_->messages.shown[0].message.title, "Error with Input!");
+        QCOMPARE(run_->vars.strOutput, golden::MossSword);
+        QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
+    }
+
+    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    void everyTextFitsItsControl() {
+        GoToWeapons();
+        MakeMossSword();
+        QCOMPARE(CutTexts(Weaps()).join(u' '), QString());
+    }
+};
+
+TOLVANE_WINDOW_TEST_MAIN(frmWeapsTest)
+
+#include "frmWeapsTest.moc"

@@ -1,0 +1,431 @@
+#include "WindowDriver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+#include "Golden.h"
+
+#ifdef Q_OS_WIN
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace tolvane::testing {
+
+const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtDammin",
+                              "txtDammax",    "txtStrength",  "txtWeight", "txtHP",
+                              "txtResource1", "txtResource2", "txtBS"};
+
+const QString Credit = QStringLiteral("By the Tolvane Scripting Circle");
+
+QString Name(Step step) {
+    switch (step) {
+    case Step::Go:
+        return "go";
+    case Step::Back:
+        return "back";
+    case Step::Exit:
+        return "exit";
+    case Step::About:
+        return "about";
+    case Step::Generate:
+        return "generate";
+    case Step::GenerateAgain:
+        return "generate again";
+    case Step::MinimiseOutput:
+        return "minimise the output window";
+    case Step::MinimiseAbout:
+        return "minimise the About window";
+    case Step::CloseMain:
+        return "close the start window";
+    case Step::CloseWeaps:
+        return "close the weapon window";
+    case Step::CloseOutput:
+        return "close the output window";
+    case Step::CloseAbout:
+        return "close the About window";
+    }
+    return "step " + QString::number(int(step));
+}
+
+namespace {
+
+// The items of one property of the window, as xprop gives them; none while it is not set.
+QStringList WindowProperty(QWidget* window, const char* property) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window->winId()), property});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+        return {"xprop failed: " + xprop.errorString()};
+    }
+    const QString answer = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = answer.indexOf(u'=');
+    QStringList items;
+    if (equals >= 0) {
+        for (const QString& item : answer.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
+            items << item.trimmed();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+QList<quint32> MotifHints(QWidget* window) {
+    QList<quint32> hints;
+    for (const QString& item : WindowProperty(window, "_MOTIF_WM_HINTS")) {
+        hints << item.toUInt(nullptr, 16);
+    }
+    return hints;
+}
+
+QStringList WindowManagerActions(QWidget* window) {
+    const auto read = [window] {
+        QStringList actions = WindowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+        actions.replaceInStrings("_NET_WM_ACTION_", "");
+        actions.sort();
+        return actions;
+    };
+    // The window manager sets them once it has mapped the window, a few round trips later.
+    QStringList actions;
+    for (int i = 0; i < 100 && actions.isEmpty(); ++i) {
+        if (i > 0) {
+            QTest::qWait(50);
+        }
+        actions = read();
+    }
+    return actions;
+}
+
+void VerifyTitleBarOffersCloseOnly(QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                       Qt::WindowContextHelpButtonHint)));
+#ifdef Q_OS_WIN
+    // The title bar Windows draws from the window's style.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const LONG_PTR style = GetWindowLongPtrW(reinterpret_cast<HWND>(window->winId()), GWL_STYLE);
+    QVERIFY2((style & WS_CAPTION) == WS_CAPTION, "no title bar");
+    QVERIFY2(style & WS_SYSMENU, "no close box");
+    QVERIFY2(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)), "a minimise or maximise box");
+    QVERIFY2(!(style & WS_THICKFRAME), "a frame to resize by");
+#endif
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // What the window asks of any X window manager: flags, functions, decorations.
+    enum : quint32 {
+        FunctionsGiven = 1,
+        DecorationsGiven = 2,
+        Minimise = 8,
+        Maximise = 16,
+        Close = 32,
+        Title = 8,
+    };
+    const QList<quint32> motif = MotifHints(window);
+    QCOMPARE(motif.size(), 5);
+    QVERIFY(motif[0] & FunctionsGiven);
+    QVERIFY2(motif[1] & Close, "no close function in _MOTIF_WM_HINTS");
+    QVERIFY(!(motif[1] & (Minimise | Maximise)));
+    QVERIFY(motif[0] & DecorationsGiven);
+    QVERIFY2(motif[2] & Title, "no title bar in _MOTIF_WM_HINTS");
+    // What this one, openbox, offers for it; openbox keeps the close box whatever the hints say.
+    const QStringList actions = WindowManagerActions(window);
+    QVERIFY2(actions.contains("CLOSE") && actions.contains("MOVE"), qPrintable(actions.join(' ')));
+    // A window manager may offer minimising and full screen all the same.
+    for (const char* never : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) {
+        QVERIFY2(!actions.contains(never), qPrintable(actions.join(' ')));
+    }
+}
+
+QStringList CutTexts(QWidget* window) {
+    QStringList cut;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        const QRect room = label->contentsRect();
+        const QSize needed = label->wordWrap()
+                                 ? QSize(0, label->heightForWidth(room.width()))
+                                 : label->fontMetrics().size(Qt::TextSingleLine, label->text());
+        if (needed.width() > room.width() || needed.height() > room.height()) {
+            cut << label->objectName();
+        }
+    }
+    for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+        if (option->sizeHint().width() > option->width()) {
+            cut << option->objectName();
+        }
+    }
+    // Push buttons' size hints hold a minimum width of their own; the text is what counts.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        const QString text = QString(button->text()).remove(u'&');
+        if (button->fontMetrics().horizontalAdvance(text) + 6 > button->width()) {
+            cut << button->objectName();
+        }
+    }
+    for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.textAlignment = frame->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, frame);
+        if (!frame->rect().contains(title) ||
+            title.width() < frame->fontMetrics().horizontalAdvance(frame->title())) {
+            cut << frame->objectName();
+        }
+    }
+    return cut;
+}
+
+QWidget* WindowDriver::WindowOf(Window window) const {
+    switch (window) {
+    case Window::Main:
+        return Main();
+    case Window::Weaps:
+        return Weaps();
+    case Window::Output:
+        return Output();
+    case Window::About:
+        return About();
+    }
+    return nullptr;
+}
+
+QLineEdit* WindowDriver::Box(const QString& name) const {
+    return Child<QLineEdit>(Weaps(), name);
+}
+
+QRadioButton* WindowDriver::Option(const QString& name) const {
+    return Child<QRadioButton>(Weaps(), name);
+}
+
+QComboBox* WindowDriver::Graphic() const {
+    return Child<QComboBox>(Weaps(), "cmbWeapID");
+}
+
+QPlainTextEdit* WindowDriver::OutputText() const {
+    return Child<QPlainTextEdit>(Output(), "txtOutput");
+}
+
+void WindowDriver::Click(QAbstractButton* button) {
+    // Radio buttons lie over each other; their indicator is theirs alone.
+    const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2)
+                                                          : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    Settle();
+}
+
+void WindowDriver::Click(QWidget* window, const QString& button) {
+    Click(Child<QAbstractButton>(window, button));
+}
+
+void WindowDriver::Select(const QString& option) {
+    Click(Option(option));
+}
+
+void WindowDriver::Type(const QString& box, const QString& text) {
+    QTest::keyClicks(Box(box), text);
+}
+
+void WindowDriver::PickGraphic(int row) {
+    QComboBox* list = Graphic();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < row; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+}
+
+void WindowDriver::TriggerMenu(const QString& menu, const QString& item) {
+    auto* m = Child<QMenu>(Main(), menu);
+    for (QAction* action : m->actions()) {
+        if (action->objectName() == item) {
+            action->trigger();
+            Settle();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no menu item " + item));
+}
+
+void WindowDriver::UserActivates(QWidget* window) {
+    QVERIFY(IsOpen(window));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        window->activateWindow();
+        return;
+    }
+    // As a task bar does: through the window manager.
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowactivate", "--sync", QString::number(window->winId())});
+    QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+             qPrintable("xdotool windowactivate: " + xdotool.errorString() +
+                        xdotool.readAllStandardError()));
+}
+
+void WindowDriver::GoToWeapons() {
+    Click(Main(), "cmdWeaps");
+    QVERIFY(IsOpen(Weaps()));
+}
+
+void WindowDriver::TypeMossSword() {
+    for (const golden::Field& field : golden::MossSwordFields) {
+        Type(field.box, field.value);
+    }
+}
+
+void WindowDriver::FillMossSword() {
+    Select("optSword");
+    Select("optOnehand");
+    Select("Option1");
+    TypeMossSword();
+    PickGraphic(2);
+}
+
+void WindowDriver::MakeMossSword() {
+    FillMossSword();
+    Click(Weaps(), "cmdGenerate");
+}
+
+void WindowDriver::BoxMenu(QLineEdit* box, const QString& item) {
+    const QPoint at = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &event);
+    auto* menu = box->findChild<QMenu*>("qt_edit_menu");
+    QVERIFY(menu);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().remove('&').section('\t', 0, 0) == item) {
+            chosen = a;
+        }
+    }
+    QVERIFY2(chosen && chosen->isEnabled(), qPrintable(item));
+    chosen->trigger();
+    menu->close();
+    Settle();
+}
+
+void WindowDriver::PasteAtEnd(QLineEdit* box, Paste how, const QString& text) {
+    const QPoint end(box->width() - 4, box->height() / 2);
+    switch (how) {
+    case Paste::Keys:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(box, QKeySequence::Paste);
+        return;
+    case Paste::Menu:
+        QGuiApplication::clipboard()->setText(text);
+        BoxMenu(box, "Paste");
+        return;
+    case Paste::Middle:
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, end);
+        return;
+    case Paste::Drop: {
+        QMimeData data;
+        data.setText(text);
+        // Qt gives a drop to the widget that took the drag on entering.
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QVERIFY(drop.isAccepted());
+        return;
+    }
+    }
+}
+
+void WindowDriver::Do(Step step) {
+    const auto close = [step](QWidget* window) {
+        QVERIFY2(window, qPrintable(Name(step)));
+        window->close();
+        Settle();
+    };
+    const auto minimise = [step](QWidget* window) {
+        QVERIFY2(IsOpen(window), qPrintable(Name(step)));
+        window->setWindowState(Qt::WindowMinimized);
+        Settle();
+    };
+    switch (step) {
+    case Step::Go:
+        Click(Main(), "cmdWeaps");
+        return;
+    case Step::Back:
+        Click(Weaps(), "cmdBack");
+        return;
+    case Step::Exit:
+        TriggerMenu("mnuFile", "mnuExit");
+        return;
+    case Step::About:
+        TriggerMenu("mnuHelp", "mnuAbout");
+        return;
+    case Step::Generate:
+        MakeMossSword();
+        return;
+    case Step::GenerateAgain: {
+        QWidget* before = Output();
+        Box("txtName")->clear();
+        Type("txtName", "Second Sword");
+        Click(Weaps(), "cmdGenerate");
+        // The open output window is brought back, not a second one made.
+        QCOMPARE(Output(), before);
+        return;
+    }
+    case Step::MinimiseOutput:
+        minimise(Output());
+        return;
+    case Step::MinimiseAbout:
+        minimise(About());
+        return;
+    case Step::CloseMain:
+        close(Main());
+        return;
+    case Step::CloseWeaps:
+        close(Weaps());
+        return;
+    case Step::CloseOutput:
+        close(Output());
+        return;
+    case Step::CloseAbout:
+        close(About());
+        return;
+    }
+    QFAIL(qPrintable("no such " + Name(step)));
+}
+
+QStringList WindowDriver::OpenWindows() const {
+    QStringList open;
+    for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+        if (IsOpen(w)) {
+            open << w->objectName();
+        }
+    }
+    open.sort();
+    return open;
+}
+
+QStringList WindowDriver::MinimisedWindows() const {
+    QStringList minimised;
+    for (QWidget* w : {Main(), Weaps(), Output(), About()}) {
+        if (IsOpen(w) && w->isMinimized()) {
+            minimised << w->objectName();
+        }
+    }
+    minimised.sort();
+    return minimised;
+}
+
+} // namespace tolvane::testing
