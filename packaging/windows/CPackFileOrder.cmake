@@ -29,13 +29,15 @@ if(CPACK_GENERATOR STREQUAL "NSIS" AND NOT DEFINED CPACK_PACKAGE_FILES)
   set(CPACK_NSIS_DELETE_FILES "${delete_files}")
   set(CPACK_NSIS_DELETE_DIRECTORIES "${delete_folders}")
 elseif(CPACK_GENERATOR STREQUAL "ZIP" AND DEFINED CPACK_PACKAGE_FILES)
-  # The zip again, its members sorted; SOURCE_DATE_EPOCH gives every member the same time.
+  # The zip again, its members sorted; SOURCE_DATE_EPOCH gives every member the same time, and
+  # UTC the same date and time of day in the zip's old DOS fields, which hold local time.
   cmake_path(GET CPACK_TEMPORARY_DIRECTORY FILENAME top)
   list(TRANSFORM files PREPEND ${top}/)
   cmake_path(GET CPACK_TEMPORARY_DIRECTORY PARENT_PATH parent)
   foreach(zip IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${zip})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${files}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+                            ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${files}
                     WORKING_DIRECTORY ${parent} RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "could not make ${zip} again in sorted order")
