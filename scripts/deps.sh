@@ -21,7 +21,7 @@ for job in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
                         xvfb openbox xdotool x11-utils imagemagick python3-fonttools
-                        fonts-liberation unzip) ;;
+                        fonts-liberation fonts-wine unzip) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
   esac
