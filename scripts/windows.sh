@@ -21,5 +21,6 @@ cpack --preset windows >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
+(cd build/windows && sha256sum --check --strict SHA256SUMS)
 [ "${1:-}" = --no-tests ] && exit 0
 ctest --preset windows -j "$(nproc)"
