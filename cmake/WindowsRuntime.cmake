@@ -1,6 +1,10 @@
 # Cross-building for Windows: every program lands in bin/ beside the DLLs it needs, so that the
 # tool and its tests run under Wine straight from the build tree, as from the installed folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The same source gives the same programs: no link time in their PE headers, and no source or
+# build folder in them (cmake/Reproducible.cmake).
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(${TOLVANE_PREFIX_MAPS})
 
 # The compiler's own runtime, found where the compiler looks for it.
 set(TOLVANE_WINDOWS_RUNTIME_DLLS)
@@ -12,6 +16,23 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   endif()
   list(APPEND TOLVANE_WINDOWS_RUNTIME_DLLS ${path})
 endforeach()
+
+# Their licences, as the Debian packages that hold them state them.
+function(tolvane_debian_copyright dll variable)
+  file(REAL_PATH ${dll} real)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE ":.*" "" package "${owner}")
+  set(copyright /usr/share/doc/${package}/copyright)
+  if(failed OR NOT EXISTS ${copyright})
+    message(FATAL_ERROR "no Debian package states the licence of ${real}")
+  endif()
+  set(${variable} ${copyright} PARENT_SCOPE)
+endfunction()
+list(GET TOLVANE_WINDOWS_RUNTIME_DLLS 0 libstdcxx)
+list(GET TOLVANE_WINDOWS_RUNTIME_DLLS 2 winpthread)
+tolvane_debian_copyright(${libstdcxx} TOLVANE_WINDOWS_GCC_COPYRIGHT)
+tolvane_debian_copyright(${winpthread} TOLVANE_WINDOWS_WINPTHREADS_COPYRIGHT)
 
 # Qt's libraries and the two plugins the tool needs, by their imported targets.
 set(TOLVANE_WINDOWS_QT_DLLS $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui>

@@ -39,6 +39,9 @@ frmMain::frmMain(Session& session) : session_(session) {
     SetArialPointSize(ui.Label1, 11.25, true);
     ui.Label1->adjustSize();
     ui.Label2->adjustSize();
+    // A screen reader says a window's description as the window opens; this line would
+    // otherwise be heard only by reading the window line by line.
+    setAccessibleDescription(ui.Label2->text());
 
     connect(ui.cmdWeaps, &QPushButton::clicked, this, &frmMain::cmdWeaps_Click);
     connect(ui.mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);

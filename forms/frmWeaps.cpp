@@ -1,5 +1,9 @@
 #include "frmWeaps.h"
 
+#include <QApplication>
+
+#include <utility>
+
 #include "Appearance.h"
 #include "Catalogue.h"
 #include "MessageBoxes.h"
@@ -116,7 +120,60 @@ void frmWeaps::cmdGenerate_Click() {
     }
     if (result.built()) {
         session_.OpenOutput();
+    } else if (result.missing) {
+        // The refusal does not say which box; the focus does, for keyboard and screen reader
+        // users alike.
+        FocusOn(*result.missing);
     }
+}
+
+void frmWeaps::FocusOn(MissingInput missing) {
+    QWidget* target = nullptr;
+    switch (missing) {
+    case MissingInput::WeaponClass:
+        target = ui.optSword;
+        break;
+    case MissingInput::Hands:
+        target = ui.optTwohand;
+        break;
+    case MissingInput::Crafting:
+        target = ui.optCraftyes;
+        break;
+    case MissingInput::DefinitionName:
+        target = ui.txtItemdef;
+        break;
+    case MissingInput::WeaponName:
+        target = ui.txtName;
+        break;
+    case MissingInput::DamageMin:
+        target = ui.txtDammin;
+        break;
+    case MissingInput::DamageMax:
+        target = ui.txtDammax;
+        break;
+    case MissingInput::RequiredStrength:
+        target = ui.txtStrength;
+        break;
+    case MissingInput::Weight:
+        target = ui.txtWeight;
+        break;
+    case MissingInput::HitPoints:
+        target = ui.txtHP;
+        break;
+    }
+    // As Tab would: an option gets the focus frame, a box's text is selected.
+    target->setFocus(Qt::TabFocusReason);
+    // The closed message box hands the activation back to this window only later, and the
+    // window system may then put the focus back where it was; it goes here instead.
+    focusOnActivation_ = QApplication::activeWindow() == this ? nullptr : target;
+}
+
+bool frmWeaps::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && focusOnActivation_) {
+        std::exchange(focusOnActivation_, nullptr)->setFocus(Qt::TabFocusReason);
+    }
+    return handled;
 }
 
 void frmWeaps::cmdReset_Click() {

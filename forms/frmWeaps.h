@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include "ScriptBuilder.h"
 #include "ui_frmWeaps.h"
 
 namespace tolvane {
@@ -13,6 +15,9 @@ class frmWeaps final : public QWidget {
     Q_OBJECT
 public:
     explicit frmWeaps(Session& session);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void optSword_Click();
@@ -29,9 +34,12 @@ private:
     void cmdBack_Click();
 
     void SetCraftingBoxes(bool locked);
+    // Where the user fills in what a refusal was about.
+    void FocusOn(MissingInput missing);
 
     Session& session_;
     Ui::frmWeaps ui;
+    QPointer<QWidget> focusOnActivation_;
 };
 
 } // namespace tolvane

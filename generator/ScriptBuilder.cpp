@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Catalogue.h"
 #include "FixedTexts.h"
@@ -17,15 +18,23 @@ Message InputError(const QString& prompt, const QString& title) {
     return Message{prompt, title, MessageIcon::Information, MessageButtons::Ok};
 }
 
-// The required inputs in the order they are checked.
-bool AnyRequiredBlank(const ScriptInputs& in) {
-    for (const QString* text : {&in.definitionName, &in.weaponName, &in.damageMin, &in.damageMax,
-                                &in.requiredStrength, &in.weight, &in.hitPoints}) {
+// The first required input that is blank, in the order they are checked.
+std::optional<MissingInput> FirstRequiredBlank(const ScriptInputs& in) {
+    const std::pair<const QString*, MissingInput> required[] = {
+        {&in.definitionName, MissingInput::DefinitionName},
+        {&in.weaponName, MissingInput::WeaponName},
+        {&in.damageMin, MissingInput::DamageMin},
+        {&in.damageMax, MissingInput::DamageMax},
+        {&in.requiredStrength, MissingInput::RequiredStrength},
+        {&in.weight, MissingInput::Weight},
+        {&in.hitPoints, MissingInput::HitPoints},
+    };
+    for (const auto& [text, input] : required) {
         if (text->isEmpty()) {
-            return true;
+            return input;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 const QString& BannerText() {
@@ -42,23 +51,27 @@ GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
     const QString inputTitle = QStringLiteral("Error with Input");
     if (vars.WeaponClass == WeaponClassChoice::None) {
         return {GenerateResult::Outcome::Refused,
-                InputError(QStringLiteral("You must choose a Weapon Type!"), inputTitle)};
+                InputError(QStringLiteral("You must choose a Weapon Type!"), inputTitle),
+                MissingInput::WeaponClass};
     }
     if (vars.Hands == HandsChoice::None) {
         return {GenerateResult::Outcome::Refused,
-                InputError(QStringLiteral("You must choose One or Two handed!"), inputTitle)};
+                InputError(QStringLiteral("You must choose One or Two handed!"), inputTitle),
+                MissingInput::Hands};
     }
     if (vars.Crafting == CraftingChoice::None) {
         return {GenerateResult::Outcome::Refused,
-                InputError(QStringLiteral("You must turn crafting On or Off!"), inputTitle)};
+                InputError(QStringLiteral("You must turn crafting On or Off!"), inputTitle),
+                MissingInput::Crafting};
     }
-    if (AnyRequiredBlank(in)) {
+    if (const auto blank = FirstRequiredBlank(in)) {
         return {GenerateResult::Outcome::Refused,
                 InputError(QStringLiteral("You left a field blank!"),
-                           QStringLiteral("Field Left Blank!"))};
+                           QStringLiteral("Field Left Blank!")),
+                *blank};
     }
 
-    GenerateResult result{GenerateResult::Outcome::Built, std::nullopt};
+    GenerateResult result{GenerateResult::Outcome::Built, std::nullopt, std::nullopt};
     if (const auto id = LookupGraphicId(in.graphicRow)) {
         vars.strID = CatalogueText(*id);
     } else {

@@ -25,11 +25,27 @@ struct ScriptInputs {
     int graphicRow = -1;
 };
 
+// What a refusal is about: the choice not made, or the first required input left blank.
+enum class MissingInput {
+    WeaponClass,
+    Hands,
+    Crafting,
+    DefinitionName,
+    WeaponName,
+    DamageMin,
+    DamageMax,
+    RequiredStrength,
+    Weight,
+    HitPoints,
+};
+
 struct GenerateResult {
     enum class Outcome { Refused, Built };
     Outcome outcome = Outcome::Refused;
     // The refusal when refused; the warning to show before the script, if any, when built.
     std::optional<Message> message;
+    // When refused, what the refusal is about, so that the window can take the user there.
+    std::optional<MissingInput> missing;
 
     bool built() const { return outcome == Outcome::Built; }
 };

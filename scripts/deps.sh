@@ -15,7 +15,7 @@ for job in "$@"; do
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev file desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
-                     lintian devscripts
+                     lintian devscripts orca speech-dispatcher util-linux
                      # The window tests on Wayland: weston, GNOME's mutter, Qt's Wayland
                      # plugin, and wl-paste to read the clipboard as another program does.
                      weston mutter qt6-wayland wl-clipboard) ;;
@@ -23,7 +23,7 @@ for job in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
                         xvfb openbox xdotool x11-utils imagemagick python3-fonttools
-                        fonts-liberation unzip) ;;
+                        fonts-liberation fonts-wine unzip) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;

@@ -4,8 +4,7 @@
 # and checks that it gives byte for byte the packages of the build already in this tree: the .deb
 # of the default preset (after scripts/package-check.sh) and, when they have been built (by
 # scripts/windows.sh), the Windows zip and installer. On a difference it names the package and
-# the first member and field that differ. A difference in the Windows packages fails the check
-# only with TOLVANE_WINDOWS_REPRODUCIBLE=1; otherwise it is reported and the check goes on.
+# the first member and field that differ. Any difference fails the check.
 # Usage: reproducible.sh [--keep]   (--keep leaves the second build's folder for a look)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,14 +61,12 @@ fi
 
 status=0
 for folder in "${folders[@]}"; do
-  fails=1
-  [ "$folder" = build/windows ] && [ "${TOLVANE_WINDOWS_REPRODUCIBLE:-0}" != 1 ] && fails=0
   mapfile -t packages < <(cd "$folder" && ls -1 ./*.deb ./*.zip ./*-setup.exe 2>/dev/null | sed 's|^\./||')
   for package in "${packages[@]}"; do
     other=$clone/$folder/$package
     if [ ! -f "$other" ]; then
       echo "DIFFERENT: $folder/$package: the second build made no such file" >&2
-      [ "$fails" -eq 0 ] || status=1
+      status=1
     elif cmp -s "$folder/$package" "$other"; then
       echo "same: $folder/$package ($(sha256sum <"$other" | cut -c1-16)...)"
     else
@@ -80,13 +77,13 @@ for folder in "${folders[@]}"; do
         timeout 60 diffoscope --text - "$folder/$package" "$other" 2>/dev/null |
           head -n 60 >&2 || true
       fi
-      [ "$fails" -eq 0 ] || status=1
+      status=1
     fi
   done
   if [ -f "$folder/SHA256SUMS" ] && ! cmp -s "$folder/SHA256SUMS" "$clone/$folder/SHA256SUMS"; then
     echo "DIFFERENT: $folder/SHA256SUMS" >&2
-    [ "$fails" -eq 0 ] || status=1
+    status=1
   fi
 done
-[ "$status" -eq 0 ] && echo "the second build made the same required packages, byte for byte"
+[ "$status" -eq 0 ] && echo "the second build made the same packages, byte for byte"
 exit "$status"

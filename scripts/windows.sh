@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tool for 64-bit Windows on this machine, from Debian's packages alone: Qt for Windows
-# (once per machine, cached outside the clone), then the tool, its tests, the portable zip and the
-# installer; then runs the tests under Wine against Qt's Windows platform plugin, and installs,
-# drives and uninstalls the shipped installer. Leaves in build/windows/:
+# (once per machine, cached outside the clone), then the tool and its tests, then CPack's portable
+# zip and installer; then runs the tests under Wine against Qt's Windows platform plugin, and
+# installs, drives and uninstalls the shipped installer. Leaves in build/windows/:
 #   tolvane-script-generator-0.01-windows-x64.zip
 #   tolvane-script-generator-0.01-windows-x64-setup.exe
+#   SHA256SUMS, for the two
 # With --no-tests it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,11 @@ export TOLVANE_WINDOWS_QT
 echo "== windows (Qt in $TOLVANE_WINDOWS_QT)"
 cmake --preset windows ${TOLVANE_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset windows
+# The zip and the installer, by CPack.
+cpack --preset windows >/dev/null ||
+  { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
+(cd build/windows && sha256sum --check --strict SHA256SUMS)
 [ "${1:-}" = --no-tests ] && exit 0
 ctest --preset windows -j "$(nproc)"

@@ -13,3 +13,10 @@ icotool -c -o ../tolvane.ico ../icon-16.png ../icon-24.png ../icon-32.png ../ico
   ../icon-64.png ../icon-128.png -r ../icon-256.png
 # The start window's banner as plain 32-bit pixels (blue, green, red, 255), read without decoding.
 convert ../banner.png -alpha off -alpha set -depth 8 BGRA:../banner.bgra
+# The installer's side picture, for 96 and for 192 DPI, as the 24-bit BMP files that NSIS takes.
+tmp=$(mktemp -d)
+rsvg-convert -w 164 -h 314 -b '#0f1640' installer-side.svg -o "$tmp/side.png"
+convert "$tmp/side.png" -alpha off -type TrueColor BMP3:../installer-side.bmp
+rsvg-convert -w 328 -h 628 -b '#0f1640' installer-side.svg -o "$tmp/side@2x.png"
+convert "$tmp/side@2x.png" -alpha off -type TrueColor BMP3:../installer-side@2x.bmp
+rm -rf "$tmp"

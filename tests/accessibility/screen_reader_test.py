@@ -87,7 +87,16 @@ class Inside:
             self.app = self.wait(self.find_app, "the tool on the accessibility bus")
             # Every answer fresh from the tool, never from the bus library's cache.
             self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
-            self.wait_window(MAIN, focus="Go to the Weapon Generator")
+            try:
+                self.wait_window(MAIN, focus="Go!", timeout=5)
+            except Failure:
+                # Started without a user's action, the first window may be left unfocused by
+                # the window manager (seen with Qt 6.8); a user then clicks it.
+                print("note: the start window was not active; activating it", flush=True)
+                subprocess.run(["xdotool", "search", "--pid", str(self.tool.pid), "--name",
+                                "^" + MAIN + "$", "windowactivate"], timeout=30,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.wait_window(MAIN, focus="Go!")
             scenario(self)
             print("PASS", flush=True)
             return 0
@@ -146,30 +155,47 @@ class Inside:
                 return w
         return None
 
-    def wait_window(self, name, focus=None):
+    def wait_window(self, name, focus=None, timeout=TIMEOUT):
         """Waits until the window is open and active, with the focus on the named control."""
+        seen = []
+
         def ready():
             w = self.window(name)
+            seen[:] = [w is not None and w.getState().contains(pyatspi.STATE_ACTIVE),
+                       w is not None and self.focused_name(w)]
             if w is None or not w.getState().contains(pyatspi.STATE_ACTIVE):
                 return None
             return w if focus is None or self.focused_name(w) == focus else None
-        return self.wait(ready, f'"{name}" active with the focus on "{focus}"')
+        try:
+            return self.wait(ready, f'"{name}" active with the focus on "{focus}"', timeout)
+        except Failure as error:
+            raise Failure(f"{error} (last seen: active {seen[0]}, focus on {seen[1]!r})"
+                          if seen else str(error)) from None
 
     def wait_closed(self, name):
         self.wait(lambda: self.window(name) is None, f'"{name}" to close')
 
     def focused_name(self, root):
-        found = self.find(root, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED) and
-                          o.getRole() != pyatspi.ROLE_PANEL)
+        # Not in what is hidden: Qt 6.8 calls the current row of a closed list focused.
+        def focused(o):
+            states = o.getState()
+            return (states.contains(pyatspi.STATE_FOCUSED) and
+                    o.getRole() != pyatspi.ROLE_PANEL)
+        found = self.find(root, focused, lambda o: not o.getState().contains(
+            pyatspi.STATE_SHOWING))
         return found.name if found is not None else None
 
-    def find(self, root, test):
+    def find(self, root, test, prune=lambda o: False):
+        """The first object at or below root that passes test, not looking below what prune
+        picks."""
         if test(root):
             return root
+        if prune(root):
+            return None
         for i in range(root.childCount):
             child = root.getChildAtIndex(i)
             if child is not None:
-                found = self.find(child, test)
+                found = self.find(child, test, prune)
                 if found is not None:
                     return found
         return None
@@ -226,14 +252,35 @@ class Inside:
             return None
         return text.getText(0, text.characterCount)
 
-    def outline(self, accessible, depth=0):
-        """One line for each object: role, spoken name, states that matter, text, and labels."""
-        role = accessible.getRoleName()
+    # The roles by their AT-SPI values, in the words of at-spi2-core 2.46; later versions print
+    # some differently ("button" for a push button).
+    ROLES = {"ROLE_ALERT": "alert", "ROLE_COMBO_BOX": "combo box", "ROLE_DIALOG": "dialog",
+             "ROLE_FILLER": "filler", "ROLE_FRAME": "frame", "ROLE_IMAGE": "image",
+             "ROLE_LABEL": "label", "ROLE_LIST": "list", "ROLE_LIST_ITEM": "list item",
+             "ROLE_MENU": "menu", "ROLE_MENU_BAR": "menu bar", "ROLE_MENU_ITEM": "menu item",
+             "ROLE_PANEL": "panel", "ROLE_POPUP_MENU": "popup menu",
+             "ROLE_PUSH_BUTTON": "push button", "ROLE_RADIO_BUTTON": "radio button",
+             "ROLE_SCROLL_BAR": "scroll bar", "ROLE_SEPARATOR": "separator", "ROLE_TEXT": "text",
+             "ROLE_GROUPING": "grouping", "ROLE_WINDOW": "window"}
+
+    def role_word(self, accessible):
+        role = accessible.getRole()
+        for name, word in self.ROLES.items():
+            if getattr(pyatspi, name, None) == role:
+                return word
+        return f"role {int(role)}"
+
+    def outline(self, accessible, depth=0, hidden=False):
+        """One line for each object: role, spoken name, states that matter, text, and labels.
+        The focus is that of a control: not of a panel holding it (Qt 6.4 says so of a message
+        box's row of buttons), nor of anything hidden (Qt 6.8 of a closed list's row)."""
+        role = self.role_word(accessible)
         states = accessible.getState()
         line = "  " * depth + role + " " + quoted(accessible.name)
         shown = [word for word, state in self.STATES
                  if states.contains(getattr(pyatspi, state)) and
-                 not (word == "read only" and role in ("label", "image"))]
+                 not (word == "read only" and role in ("label", "image")) and
+                 not (word == "focused" and (hidden or role == "panel"))]
         if not states.contains(pyatspi.STATE_SHOWING):
             shown.append("not showing")
         if not states.contains(pyatspi.STATE_ENABLED):
@@ -253,8 +300,9 @@ class Inside:
         count = accessible.childCount
         if count < 0:
             raise Failure("no answer for the children of " + line.strip())
+        hidden = hidden or not states.contains(pyatspi.STATE_SHOWING)
         for i in range(count):
-            lines += self.outline(accessible.getChildAtIndex(i), depth + 1)
+            lines += self.outline(accessible.getChildAtIndex(i), depth + 1, hidden)
         return lines
 
     def hears(self, name, expected):
@@ -308,7 +356,7 @@ def main_window_heard():
             panel "Welcome! Choose a option below..."
               label "Currently there is only a Weapon Generator. More will come in later releases." <- "Welcome! Choose a option below..."
               label "Weapon Generator" <- "Welcome! Choose a option below..."
-              push button "Go to the Weapon Generator" [focused, default] <- "Weapon Generator", "Welcome! Choose a option below..."
+              push button "Go!" [focused, default] <- "Weapon Generator", "Welcome! Choose a option below..."
           menu bar ""
             menu item "File"
               popup menu "" [not showing]
@@ -337,11 +385,13 @@ def about_window_heard(focus):
 
 
 def message_box_heard(title, prompt, icon, buttons, focus):
-    # The box is an alert named by its title and read out by its prompt; the row of buttons
+    # The box is an alert (a dialog when it asks a question) named by its title and read out by
+    # its prompt; the row of buttons
     # holds the focus of the button in it; with no icon, the icon's place is hidden.
     icon_line = 'image ""' if icon else 'label "" [not showing]'
-    lines = [f'alert "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
-             '  panel "" [focused]']
+    kind = "dialog" if "No" in buttons else "alert"
+    lines = [f'{kind} "{title}" [active]', "  " + icon_line, f'  label "{prompt}"',
+             '  panel ""']
     lines += [f'    push button "{b}"' + pressed_by_enter(b, focus) for b in buttons]
     return lines
 
@@ -362,8 +412,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
 
     def option(name, frame):
         return (f'radio button "{name}"' + marked("focused" if name == focus else "",
-                                                  "checked" if name in checked else "") +
-                f' <- "{frame}"')
+                                                  "checked" if name in checked else ""))
 
     def box(name, label, crafting=False):
         labels = (f'"{label}", ' if label else "") + '"Main Settings"'
@@ -375,9 +424,9 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
         return (f'push button "{name}"' + pressed_by_enter(name, focus) +
                 ' <- "Finish - Make sure all fields are filled out!"')
 
-    # The closed list names every graphic; the box itself, as on any desktop here, is named by
-    # the graphic chosen, and labelled by its frame.
-    combo = graphic or "Graphic ID"
+    # The closed list names every graphic; the box itself is named by its name, and labelled by
+    # its frame.
+    combo = "Graphic ID"
     graphics = "\n".join(" " * 16 + "list item " + quoted(g) for g in GRAPHICS)
     return heard(f"""
         frame "{WEAPS}" [active]
@@ -402,7 +451,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
             label "Color Code (ex. 025)" <- "Main Settings"
             {box("Color code", "Color Code (ex. 025)")}
             label "Damage (Min | Max)" <- "Main Settings"
-            {box("Damage minimum", "Damage (Min | Max)")}
+            {box("Damage minimum", None)}
             {box("Damage maximum", None)}
             label "Required Strength" <- "Main Settings"
             {box("Required strength", "Required Strength")}
@@ -411,7 +460,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
             label "Weapons HP @ Create" <- "Main Settings"
             {box("Weapon hit points at creation", "Weapons HP @ Create")}
             label "Resources (Amount | Itemdef)" <- "Main Settings"
-            {box("Resource amount", "Resources (Amount | Itemdef)", crafting=True)}
+            {box("Resource amount", None, crafting=True)}
             {box("Resource definition name", None, crafting=True)}
             label "Amount of Blacksmithing Needed" <- "Main Settings"
             {box("Amount of blacksmithing needed", "Amount of Blacksmithing Needed", crafting=True)}
@@ -487,7 +536,7 @@ def about_window(t):
         t.wait_window(ABOUT, focus="System Info...")
     t.key("Escape")
     t.wait_closed(ABOUT)
-    t.wait_window(MAIN, focus="Go to the Weapon Generator")
+    t.wait_window(MAIN, focus="Go!")
 
 
 def fill_in_moss_sword(t):

@@ -92,20 +92,22 @@ private slots:
 
     void labelsNameTheirBoxes() {
         GoToWeapons();
+        // A label over a pair of half boxes is the buddy of neither: a screen reader would
+        // name the first half by it alone, without saying which half it is.
         const QList<std::tuple<QString, QString, QString>> rows = {
             {"Label1", "Defname (ex. i_new_sword)", "txtItemdef"},
             {"Label8", "Weapon Name (Moss Sword)", "txtName"},
             {"Label9", "Color Code (ex. 025)", "txtColor"},
-            {"Label2", "Damage (Min | Max)", "txtDammin"},
+            {"Label2", "Damage (Min | Max)", ""},
             {"Label3", "Required Strength", "txtStrength"},
             {"Label4", "Weight", "txtWeight"},
             {"Label5", "Weapons HP @ Create", "txtHP"},
-            {"Label6", "Resources (Amount | Itemdef)", "txtResource1"},
+            {"Label6", "Resources (Amount | Itemdef)", ""},
             {"Label7", "Amount of Blacksmithing Needed", "txtBS"}};
         for (const auto& [label, text, box] : rows) {
             auto* l = Child<QLabel>(Weaps()->findChild<QWidget*>("fraMain"), label);
             QCOMPARE(l->text(), text);
-            QCOMPARE(l->buddy(), Box(box));
+            QCOMPARE(l->buddy(), box.isEmpty() ? nullptr : static_cast<QWidget*>(Box(box)));
             QCOMPARE(l->geometry().right() + 1, 177);
             QVERIFY(l->alignment() & Qt::AlignRight);
         }
@@ -295,6 +297,74 @@ private slots:
         for (const char* box : {"txtResource1", "txtResource2", "txtBS"}) {
             QVERIFY(!Box(box)->isReadOnly());
         }
+    }
+
+    // After a refusal and its OK the focus is where the user fills in what is missing: the
+    // first option of the group not chosen, or the first required box left blank, in the
+    // order the boxes are checked.
+    void focusAfterRefusal_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("blank");
+        QTest::addColumn<QString>("focus");
+
+        const QStringList all = {"optSword", "optOnehand", "Option1"};
+        QTest::newRow("nothing chosen or typed") << QStringList() << AllBoxes << "optSword";
+        QTest::newRow("no hands") << QStringList{"optMace"} << AllBoxes << "optTwohand";
+        QTest::newRow("no crafting")
+            << QStringList{"optBow", "optTwohand"} << QStringList() << "optCraftyes";
+        QTest::newRow("every box blank") << all << AllBoxes << "txtItemdef";
+        QTest::newRow("weapon name and weight")
+            << all << QStringList{"txtWeight", "txtName"} << "txtName";
+        QTest::newRow("damage minimum") << all << QStringList{"txtDammin"} << "txtDammin";
+        QTest::newRow("damage maximum and strength")
+            << all << QStringList{"txtStrength", "txtDammax"} << "txtDammax";
+        QTest::newRow("weight") << all << QStringList{"txtWeight"} << "txtWeight";
+        QTest::newRow("hit points after optional boxes")
+            << all << QStringList{"txtColor", "txtHP"} << "txtHP";
+    }
+
+    void focusAfterRefusal() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, blank);
+        QFETCH(QString, focus);
+
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        TypeMossSword();
+        for (const QString& box : blank) {
+            Box(box)->clear();
+        }
+        QStringList texts;
+        for (const QString& box : AllBoxes) {
+            texts << Box(box)->text();
+        }
+        QWidget* generate = Child<QPushButton>(Weaps(), "cmdGenerate");
+        Click(Weaps(), "cmdGenerate");
+
+        QCOMPARE(run_->messages.shown.size(), 1);
+        QVERIFY(!IsOpen(Output()));
+        QWidget* focused = Weaps()->focusWidget();
+        QVERIFY(focused && focused != generate);
+        QCOMPARE(focused->objectName(), focus);
+        // Nothing else changes: the options chosen stay chosen, the boxes keep their text.
+        for (const QString& option : options) {
+            QVERIFY(Option(option)->isChecked());
+        }
+        for (qsizetype i = 0; i < AllBoxes.size(); ++i) {
+            QCOMPARE(Box(AllBoxes[i])->text(), texts[i]);
+        }
+    }
+
+    void noFocusMoveWhenBuilt() {
+        GoToWeapons();
+        FillMossSword();
+        QWidget* generate = Child<QPushButton>(Weaps(), "cmdGenerate");
+        generate->setFocus();
+        Click(Weaps(), "cmdGenerate");
+        QVERIFY(IsOpen(Output()));
+        QCOMPARE(Weaps()->focusWidget(), generate);
     }
 
     void optionsReachTheStateOnlyWhenSelected() {

@@ -43,6 +43,7 @@ struct RefusalCase {
     CraftingChoice crafting;
     std::function<void(ScriptInputs&)> blank; // empties some inputs
     std::optional<Message> refusal;           // none: the script is built
+    std::optional<MissingInput> missing;      // what the refusal is about
 };
 
 void Nothing(ScriptInputs&) {}
@@ -64,20 +65,33 @@ const Message Blank = Refusal("You left a field blank!", "Field Left Blank!");
 
 // The checks run in a fixed order and only the first failing one speaks.
 const RefusalCase Cases[] = {
-    {"nothing chosen, all blank", NoClass, NoHands, NoCrafting, Everything, WeaponType},
-    {"no weapon class", NoClass, One, Yes, Nothing, WeaponType},
-    {"no hands, all blank", Sword, NoHands, NoCrafting, Everything, Handed},
-    {"no crafting, all blank", Sword, One, NoCrafting, Everything, CraftingOnOff},
-    {"all blank", Sword, One, Yes, Everything, Blank},
-    {"definition name", Sword, One, Yes, [](ScriptInputs& in) { in.definitionName.clear(); },
-     Blank},
-    {"weapon name", Sword, One, Yes, [](ScriptInputs& in) { in.weaponName.clear(); }, Blank},
-    {"damage minimum", Sword, One, Yes, [](ScriptInputs& in) { in.damageMin.clear(); }, Blank},
-    {"damage maximum", Sword, One, Yes, [](ScriptInputs& in) { in.damageMax.clear(); }, Blank},
+    {"nothing chosen, all blank", NoClass, NoHands, NoCrafting, Everything, WeaponType,
+     MissingInput::WeaponClass},
+    {"no weapon class", NoClass, One, Yes, Nothing, WeaponType, MissingInput::WeaponClass},
+    {"no hands, all blank", Sword, NoHands, NoCrafting, Everything, Handed, MissingInput::Hands},
+    {"no crafting, all blank", Sword, One, NoCrafting, Everything, CraftingOnOff,
+     MissingInput::Crafting},
+    {"all blank", Sword, One, Yes, Everything, Blank, MissingInput::DefinitionName},
+    {"definition name", Sword, One, Yes, [](ScriptInputs& in) { in.definitionName.clear(); }, Blank,
+     MissingInput::DefinitionName},
+    {"weapon name", Sword, One, Yes, [](ScriptInputs& in) { in.weaponName.clear(); }, Blank,
+     MissingInput::WeaponName},
+    {"damage minimum", Sword, One, Yes, [](ScriptInputs& in) { in.damageMin.clear(); }, Blank,
+     MissingInput::DamageMin},
+    {"damage maximum", Sword, One, Yes, [](ScriptInputs& in) { in.damageMax.clear(); }, Blank,
+     MissingInput::DamageMax},
     {"required strength", Sword, One, Yes, [](ScriptInputs& in) { in.requiredStrength.clear(); },
-     Blank},
-    {"weight", Sword, One, Yes, [](ScriptInputs& in) { in.weight.clear(); }, Blank},
-    {"hit points", Sword, One, Yes, [](ScriptInputs& in) { in.hitPoints.clear(); }, Blank},
+     Blank, MissingInput::RequiredStrength},
+    {"weight", Sword, One, Yes, [](ScriptInputs& in) { in.weight.clear(); }, Blank,
+     MissingInput::Weight},
+    {"hit points", Sword, One, Yes, [](ScriptInputs& in) { in.hitPoints.clear(); }, Blank,
+     MissingInput::HitPoints},
+    {"hit points and damage maximum", Sword, One, Yes,
+     [](ScriptInputs& in) {
+         in.hitPoints.clear();
+         in.damageMax.clear();
+     },
+     Blank, MissingInput::DamageMax},
     {"optional inputs blank", Sword, One, Yes,
      [](ScriptInputs& in) {
          in.color.clear();
@@ -85,7 +99,7 @@ const RefusalCase Cases[] = {
          in.resourceDefinitionName.clear();
          in.blacksmithing.clear();
      },
-     std::nullopt},
+     std::nullopt, std::nullopt},
     {"required inputs a space", Sword, One, Yes,
      [](ScriptInputs& in) {
          in = ScriptInputs{};
@@ -95,7 +109,7 @@ const RefusalCase Cases[] = {
              *t = QStringLiteral(" ");
          }
      },
-     std::nullopt},
+     std::nullopt, std::nullopt},
 };
 
 TEST(Refusals, TableInOrderAndStateUntouched) {
@@ -121,10 +135,12 @@ TEST(Refusals, TableInOrderAndStateUntouched) {
         if (c.refusal) {
             EXPECT_FALSE(result.built());
             EXPECT_EQ(result.message, c.refusal);
+            EXPECT_EQ(result.missing, c.missing);
             EXPECT_EQ(vars, before);
         } else {
             EXPECT_TRUE(result.built());
             EXPECT_FALSE(result.message.has_value());
+            EXPECT_FALSE(result.missing.has_value());
             EXPECT_TRUE(vars.strOutput.endsWith(u"\r\n\r\n[EOF]"));
         }
     }

@@ -4,6 +4,8 @@
 #   exe-check.sh subsystem TOOL.exe     a GUI program, with no console window
 #   exe-check.sh icon TOOL.exe          the icon resource Explorer and the task bar show
 #   exe-check.sh text TOOL.exe TEXT     TEXT among the version information's strings
+#   exe-check.sh manifest TOOL.exe      its manifest: Windows 10 and 11, the DPI awareness that
+#                                       Qt sets at start, long paths and Common Controls 6
 set -euo pipefail
 check=$1
 tool=$2
@@ -23,6 +25,14 @@ case "$check" in
       sed 's/ \([0-9a-f][0-9a-f]\)/\\x\1\\x00/g; s/ //g')
     LC_ALL=C grep -qaP "$pattern" "$tool" ||
       { echo "no '$3' in the version information of $tool" >&2; exit 1; } ;;
-  *) echo "usage: exe-check.sh subsystem|icon|text TOOL.exe [TEXT]" >&2; exit 2 ;;
+  manifest)
+    # The manifest is in the resources as it was written, in UTF-8.
+    for text in '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' '>PerMonitorV2<' \
+                '>true/pm<' '<longPathAware' 'level="asInvoker"' \
+                'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+      LC_ALL=C grep -qaF "$text" "$tool" ||
+        { echo "no '$text' in the manifest of $tool" >&2; exit 1; }
+    done ;;
+  *) echo "usage: exe-check.sh subsystem|icon|text|manifest TOOL.exe [TEXT]" >&2; exit 2 ;;
 esac
 echo "ok: $check ${3:-}"

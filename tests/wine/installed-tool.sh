@@ -3,19 +3,31 @@
 # window manager): installs silently, checks the files, shortcut and uninstall entry, starts the
 # installed tool and makes one script through its real windows with the pointer and keyboard,
 # checks the script that a copy puts on the Windows clipboard, starts System Info, and then
-# uninstalls and checks that nothing is left. The same again for an install for this user only.
+# uninstalls and checks that nothing is left. The same again for an install for this user only,
+# into a folder given with /D whose parent the installer makes and the uninstaller removes, and
+# once through the installer's and uninstaller's pages. On the way: a second installation the
+# other way is refused, and uninstalling while the tool runs changes nothing.
 # Before that, the portable zip: unzipped anywhere, it starts.
-# Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR
+# Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR SIDE-PICTURE.bmp
+# The names come from the build, in TOLVANE_PRODUCT_NAME, TOLVANE_VERSION and TOLVANE_PUBLISHER.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+for package in "$1" "$2"; do
+  [ -f "$package" ] || { echo "FAILED: no $package; make it with cpack --preset windows" >&2; exit 1; }
+done
 setup=$(realpath "$1")
 zip=$(realpath "$2")
 bin=$(realpath "$3")
 shots=$4
+side_picture=$(realpath "$5")
 mkdir -p "$shots"
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A home of its own: whatever Wine or the window manager would write there stays in the folder,
+# and is checked at the end. UTF-8, for the folder names beyond ASCII.
+export HOME=$work/home LC_ALL=C.UTF-8
+mkdir -p "$HOME"
 tool=
 cleanup() {
   kill $tool 2>/dev/null || true
@@ -39,6 +51,10 @@ read -r display _ <"$WINEPREFIX/display"
 export DISPLAY=$display
 
 win() { timeout 120 wine "$@" </dev/null >"$work/wine.log" 2>&1; }
+win_command_line() { # LINE: runs a Windows command line as it stands, unquoted arguments and all
+  printf '@echo off\r\n%s\r\nexit %%ERRORLEVEL%%\r\n' "$1" >"$c/command-line.bat"
+  win cmd /c 'C:\command-line.bat'
+}
 key_value() { # KEY VALUE: prints the value's data, or nothing
   timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
@@ -100,8 +116,9 @@ shot() { sleep 0.5; import -window "$1" "$shots/$2.png"; }
 source "$here/../common/moss-sword.sh"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScriptGenerator'
-product="Tolvane Script Generator"
-credit="By the Tolvane Scripting Circle"
+product=$TOLVANE_PRODUCT_NAME
+version=$TOLVANE_VERSION
+publisher=$TOLVANE_PUBLISHER
 # The style plugin is named by the Qt it comes with, as it lies beside the programs.
 style=$(cd "$bin" && ls styles/*.dll)
 installed_files=(tolvane-script-generator.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
@@ -115,15 +132,18 @@ check_installed() { # FOLDER SHORTCUT KEY
   done
   [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
   [ "$(key_value "$key" DisplayName)" = "$product" ] || fail "uninstall entry: no DisplayName"
-  [ "$(key_value "$key" DisplayVersion)" = "0.01" ] || fail "uninstall entry: version"
-  [ "$(key_value "$key" Publisher)" = "$credit" ] || fail "uninstall entry: publisher"
+  [ "$(key_value "$key" DisplayVersion)" = "$version" ] || fail "uninstall entry: version"
+  [ "$(key_value "$key" Publisher)" = "$publisher" ] || fail "uninstall entry: publisher"
   key_value "$key" UninstallString | grep -q 'uninstall.exe' || fail "no UninstallString"
   ok "installed into $folder, with its shortcut and uninstall entry"
 }
 
 check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
-  local folder=$1 shortcut=$2 key=$3
   win "$4" /S || fail "the uninstaller failed"
+  check_gone "$1" "$2" "$3"
+}
+check_gone() { # FOLDER SHORTCUT KEY
+  local folder=$1 shortcut=$2 key=$3
   # The uninstaller hands over to a copy of itself and returns at once; the key goes last.
   for _ in $(seq 300); do [ -d "$folder" ] || break; sleep 0.1; done
   for _ in $(seq 20); do
@@ -134,6 +154,63 @@ check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
   [ ! -e "$shortcut" ] || fail "the shortcut is still there"
   timeout 60 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
   ok "uninstalled: no file, shortcut or registry entry left"
+}
+
+# The installer's pages: the window title, exactly, and our side picture on the welcome and
+# finish pages, drawn for the screen's DPI.
+page_png=$work/page.png
+page_sum() { # WINDOW: shoots it into $page_png and prints the picture's checksum
+  rm -f "$page_png"
+  import -window "$1" "$page_png" 2>/dev/null || true
+  [ -f "$page_png" ] && md5sum <"$page_png" || echo none
+}
+next_page() { # WINDOW TITLE SHOT KEY...: presses the keys and waits for the next page to settle
+  local before now last=
+  before=$(page_sum "$1")
+  keys_to "$1" "${@:4}"
+  for _ in $(seq 100); do
+    now=$(page_sum "$1")
+    if [ "$now" != "$before" ] && [ "$now" = "$last" ]; then
+      cp "$page_png" "$shots/$3.png"
+      check_title "$1" "$2"
+      return 0
+    fi
+    last=$now
+    sleep 0.2
+  done
+  fail "the keys ${*:4} did not lead to the page '$3'"
+}
+check_title() { # WINDOW TITLE
+  local title
+  title=$(xdotool getwindowname "$1")
+  [ "$title" = "$2" ] || fail "the window title is '$title', not '$2'"
+}
+has_side_picture() { # PNG: its left edge is our dark picture, not the page's light grey
+  [ "$(convert "$1" -format '%[fx:p{4,100}.r < 0.3 && p{4,100}.b > 0.15 ? 1 : 0]' info:)" = 1 ]
+}
+check_side_picture() { # PNG: the picture control shows our picture, not NSIS's own
+  local width height rmse
+  # The control ends where the page's white begins, and above the line over the buttons.
+  width=$(convert "$1" -crop 600x1+0+100 +repage -depth 8 txt:- |
+          awk -F'[,:]' '/#FFFFFF/ && !found { print $1; found = 1 }')
+  height=$(convert "$1" -crop 1x600+4+0 +repage -depth 8 txt:- |
+           awk -F'[(,)]' 'NR > 1 && $3 + 0 > 140 && !found { print $2 + 0; found = 1 }')
+  [ -n "$width" ] && [ -n "$height" ] || fail "no picture control on the page $1"
+  convert "$1" -crop "${width}x${height}+0+0" +repage "$work/seen.png"
+  convert "$side_picture" -resize "${width}x${height}!" "$work/ours.png"
+  # compare says how far apart the two are, and fails when they are not the same.
+  rmse=$({ compare -metric RMSE "$work/seen.png" "$work/ours.png" null: 2>&1 || true; } |
+         sed 's/.*(\(.*\)).*/\1/')
+  awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' ||
+    fail "the picture on $1 is not ours (difference $rmse)"
+}
+# The tool as a process of this prefix, whoever started it.
+tool_running() {
+  local p
+  for p in $(pgrep -f 'tolvane-script-generator\.exe' || true); do
+    grep -qxF "WINEPREFIX=$WINEPREFIX" < <(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) && return 0
+  done
+  return 1
 }
 
 # -- The portable folder, from the zip, in a folder with a space in its name.
@@ -158,6 +235,16 @@ folder="$c/Program Files/$product"
 shortcut="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk"
 check_installed "$folder" "$shortcut" "$uninstall_key"
 
+# One installation at most: a silent install for this user refuses, and writes nothing.
+status=0
+win "$setup" /S /CurrentUser || status=$?
+[ "$status" -eq 2 ] || fail "an install for this user beside the one for every user ended with $status"
+[ -z "$(find "$c/users" -maxdepth 6 -path "*/Programs/$product")" ] ||
+  fail "an install for this user was made beside the one for every user"
+timeout 60 wine reg query "${uninstall_key/HKLM/HKCU}" >/dev/null 2>&1 &&
+  fail "a refused install for this user wrote its uninstall entry"
+ok "an install for this user beside the one for every user is refused with exit code 2"
+
 # The system information program stands in at the path the registry names.
 msinfo_dir="$c/Program Files/Common Files/Microsoft Shared/MSInfo"
 mkdir -p "$msinfo_dir"
@@ -172,6 +259,15 @@ main=$(window "$product - By")
 sleep 2
 kill -0 $tool 2>/dev/null || fail "the installed tool did not keep running"
 ok "the installed tool shows its start window and keeps running"
+
+# Uninstalling under the running tool removes nothing, and says so in its exit code (in place,
+# with _?=, the uninstaller's own exit code comes back; _?= takes no quotes, hence the batch file).
+status=0
+win_command_line "\"C:\\Program Files\\$product\\uninstall.exe\" /S _?=C:\\Program Files\\$product" ||
+  status=$?
+[ "$status" -eq 2 ] || fail "a silent uninstall under the running tool ended with $status, not 2"
+check_installed "$folder" "$shortcut" "$uninstall_key"
+ok "a silent uninstall under the running tool fails with exit code 2 and leaves it whole"
 shot "$main" windows-start-window
 
 # Help > About, then System Info by its access key.
@@ -218,7 +314,9 @@ ok "OK, then No ends the run"
 
 check_uninstalled "$folder" "$shortcut" "$uninstall_key" "C:\\Program Files\\$product\\uninstall.exe"
 
-# -- For this user only.
+# -- For this user only, into AppData\Local\Programs, which a fresh Windows does not have yet.
+programs=$(find "$c/users" -maxdepth 4 -type d -path '*/AppData/Local' | head -n 1)/Programs
+[ ! -e "$programs" ] || fail "the fresh prefix already has $programs"
 win "$setup" /S /CurrentUser || fail "the installer failed for this user"
 user_folder=$(find "$c/users" -maxdepth 5 -type d -path "*/Programs/$product" | head -n 1)
 [ -n "$user_folder" ] || fail "the install for this user is not under the user's programs"
@@ -229,4 +327,97 @@ timeout 60 wine reg query "$uninstall_key" >/dev/null 2>&1 &&
   fail "an install for this user wrote the machine's uninstall entry"
 windows_folder=$(winepath -w "$user_folder" 2>/dev/null | tr -d '\r')
 check_uninstalled "$user_folder" "$user_shortcut" "$user_key" "$windows_folder\\uninstall.exe"
+[ ! -e "$programs" ] || fail "the uninstaller left the empty $programs that the installer made"
+ok "the uninstaller removed the AppData\\Local\\Programs that the installer made"
+
+# -- Into a folder of the user's choice (/D), under a folder that does not exist yet. /D must be
+# the last argument, unquoted, so it goes through cmd.
+cp "$setup" "$c/setup.exe"
+timeout 120 wine cmd /c 'C:\setup.exe /S /D=C:\Outils ü\Tolvane' </dev/null >"$work/wine.log" 2>&1 ||
+  fail "the installer failed with /D"
+check_installed "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key"
+[ ! -e "$folder" ] || fail "with /D, the installer still installed into $folder"
+check_uninstalled "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key" 'C:\Outils ü\Tolvane\uninstall.exe'
+[ ! -e "$c/Outils ü" ] || fail "the uninstaller left the empty C:\\Outils ü that the installer made"
+ok "/D installs into the folder given, and the uninstaller removes the folder it made for it"
+
+# -- Through the pages, as a user does: welcome, terms, for whom, where, and the finish page,
+# which starts the tool. The tool is installed for this user already; installed for every user
+# now, the installer offers to remove that installation, and Yes does.
+win "$setup" /S /CurrentUser || fail "the installer failed for this user"
+check_installed "$user_folder" "$user_shortcut" "$user_key"
+wine 'C:\setup.exe' </dev/null >"$work/setup.log" 2>&1 &
+setup_window=$(window "$product Setup")
+for _ in $(seq 100); do page_sum "$setup_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.1; done
+cp "$page_png" "$shots/windows-setup-welcome.png"
+check_title "$setup_window" "$product Setup"
+check_side_picture "$shots/windows-setup-welcome.png"
+next_page "$setup_window" "$product Setup" windows-setup-terms Return
+next_page "$setup_window" "$product Setup" windows-setup-mode Return
+# The mode of the earlier installation is picked; this time, for every user.
+click "$setup_window" 56 161 # Install for anyone using this computer
+next_page "$setup_window" "$product Setup" windows-setup-folder Return
+keys_to "$setup_window" Return # Install
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -ge 2 ] ||
+  fail "the installer did not offer to remove the installation for this user"
+import -window root "$shots/windows-setup-other-installation.png"
+keys Return # Yes
+for _ in $(seq 300); do page_sum "$setup_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.2; done
+cp "$page_png" "$shots/windows-setup-finish.png"
+check_title "$setup_window" "$product Setup"
+check_side_picture "$shots/windows-setup-finish.png"
+check_installed "$folder" "$shortcut" "$uninstall_key"
+[ ! -e "$user_folder" ] && [ ! -e "$user_shortcut" ] ||
+  fail "the installation for this user is still there"
+timeout 60 wine reg query "$user_key" >/dev/null 2>&1 &&
+  fail "the uninstall entry of the installation for this user is still there"
+keys_until_closed "$setup_window" "$product Setup" Return # Finish, with "Start" ticked
+started=$(window "$product - By")
+ok "through its pages the installer removes the installation for this user and installs," \
+   "titled '$product Setup', with our picture"
+
+# The uninstaller asks for the running tool to be closed; Cancel leaves everything in place.
+wine "C:\\Program Files\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
+un_window=$(window "$product Uninstall")
+check_title "$un_window" "$product Uninstall"
+keys_to "$un_window" Return # Uninstall
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name "^$product Uninstall\$" 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(xdotool search --onlyvisible --name "^$product Uninstall\$" 2>/dev/null | wc -l)" -ge 2 ] ||
+  fail "the uninstaller did not ask for the running tool to be closed"
+import -window root "$shots/windows-uninstall-running.png"
+keys Escape # Cancel
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name "^$product Uninstall" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "^$product Uninstall" >/dev/null 2>&1 &&
+  fail "the uninstaller did not end on Cancel"
+check_installed "$folder" "$shortcut" "$uninstall_key"
+ok "the uninstaller asks for the running tool to be closed, and Cancel changes nothing"
+
+keys_until_closed "$started" "$product - By" alt+f x # File > Exit
+for _ in $(seq 100); do tool_running || break; sleep 0.1; done
+tool_running && fail "the tool started by the installer did not end on File > Exit"
+wine "C:\\Program Files\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
+un_window=$(window "$product Uninstall")
+keys_to "$un_window" Return # Uninstall
+for _ in $(seq 300); do page_sum "$un_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.2; done
+cp "$page_png" "$shots/windows-uninstall-finish.png"
+check_title "$un_window" "$product Uninstall"
+check_side_picture "$shots/windows-uninstall-finish.png"
+keys_until_closed "$un_window" "$product Uninstall" Return # Finish
+check_gone "$folder" "$shortcut" "$uninstall_key"
+ok "through its pages the uninstaller removes everything, titled '$product Uninstall'"
+
+# -- Nothing was written outside the test's own folders: Wine's menu builder is off.
+written=$({ find "$HOME/.local" "$HOME/.config" -mindepth 1 2>/dev/null || true; } | head -n 5)
+[ -z "$written" ] || fail "written into the home folder: $written"
+ok "nothing was written into ~/.local or ~/.config"
 echo "all checks of the installed tool passed"

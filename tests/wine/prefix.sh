@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix that the Windows tests run in: a fresh 64-bit Windows whose Arial is
-# Liberation Sans, which has Arial's measures, so that the windows are laid out as with Arial.
+# Liberation Sans, which has Arial's measures, so that the windows are laid out as with Arial, with
+# Wine's own Tahoma and Marlett (the title-bar buttons), and without Wine's menu builder, which
+# would put icons and menu entries into the user's ~/.local and ~/.config.
 # Usage: prefix.sh PREFIX
 set -euo pipefail
 prefix=$1
 rm -rf "$prefix"
 mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 fail() { echo "wine prefix: $*" >&2; wineserver -k 2>/dev/null || true; exit 1; }
 command -v wine >/dev/null || fail "wine is not installed; run scripts/deps.sh windows"
 liberation=/usr/share/fonts/truetype/liberation
 [ -f "$liberation/LiberationSans-Regular.ttf" ] ||
   fail "Liberation Sans is not installed (fonts-liberation)"
+for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  [ -f "/usr/share/wine/fonts/$font" ] || fail "Wine's fonts are not installed (fonts-wine)"
+done
 timeout 300 wine wineboot --init >/dev/null 2>&1 || fail "wineboot failed in $prefix"
+# Off for every program started in this prefix, whatever its environment says.
+timeout 60 wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' \
+  /f >/dev/null 2>&1 || fail "could not turn Wine's menu builder off in $prefix"
 timeout 60 wineserver -w
 /usr/bin/python3 "$(dirname "$0")/arial-from-liberation.py" "$liberation" \
   "$prefix/drive_c/windows/Fonts" >/dev/null || fail "could not make Arial from Liberation Sans"
+# This Wine does not load its own fonts from where Debian puts them; Windows' font folder it reads.
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+  /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" ||
+  fail "could not put Wine's Tahoma and Marlett into the prefix"
 touch "$prefix/.ready"

@@ -1,0 +1,204 @@
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+#include "Accessibility.h"
+#include "WindowTest.h"
+
+using namespace tolvane;
+using namespace tolvane::testing;
+
+namespace {
+
+QAccessibleInterface* Face(QObject* object) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    if (!face) {
+        qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    }
+    return face;
+}
+
+// The objects that label the control, by object name.
+QStringList LabelNames(QObject* object) {
+    QStringList names;
+    for (const auto& [label, relation] : Face(object)->relations(QAccessible::Label)) {
+        names << label->object()->objectName();
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// What a screen reader is told of the windows' controls, as our accessibility layer puts it.
+class AccessibilityTest : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallAccessibility(); }
+
+    void controls_data() {
+        QTest::addColumn<bool>("weapons"); // in the weapon window, or else the start window
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("labels");
+
+        const QString notice = "Currently there is only a Weapon Generator. More will come in "
+                               "later releases.";
+        QTest::newRow("Go! by its caption")
+            << false << "cmdWeaps" << int(QAccessible::Button) << "Go!"
+            << "Go to the Weapon Generator" << QStringList{"Frame1", "Label1"};
+        QTest::newRow("start window's notice")
+            << false << "frmMain" << int(QAccessible::Window)
+            << "Tolvane Script Generator - " + Credit << notice << QStringList();
+        QTest::newRow("option without its frame as label")
+            << true << "optSword" << int(QAccessible::RadioButton) << "Sword" << ""
+            << QStringList();
+        QTest::newRow("option in a nested frame")
+            << true << "optOnehand" << int(QAccessible::RadioButton) << "One" << ""
+            << QStringList();
+        QTest::newRow("frame") << true << "frmType" << int(QAccessible::Grouping) << "Weapon Type"
+                               << "" << QStringList();
+        QTest::newRow("first half box") << true << "txtDammin" << int(QAccessible::EditableText)
+                                        << "Damage minimum" << "" << QStringList{"fraMain"};
+        QTest::newRow("second half box") << true << "txtDammax" << int(QAccessible::EditableText)
+                                         << "Damage maximum" << "" << QStringList{"fraMain"};
+        QTest::newRow("first half of resources")
+            << true << "txtResource1" << int(QAccessible::EditableText) << "Resource amount"
+            << "" << QStringList{"fraMain"};
+        QTest::newRow("full box by its label")
+            << true << "txtStrength" << int(QAccessible::EditableText) << "Required strength"
+            << "" << QStringList{"Label3", "fraMain"};
+        QTest::newRow("graphic list by its name")
+            << true << "cmbWeapID" << int(QAccessible::ComboBox) << "Graphic ID" << ""
+            << QStringList{"Frame4"};
+    }
+
+    void controls() {
+        QFETCH(bool, weapons);
+        QFETCH(QString, object);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QStringList, labels);
+
+        if (weapons) {
+            GoToWeapons();
+        }
+        QWidget* window = weapons ? Weaps() : Main();
+        QObject* control = window->objectName() == object ? window : Child<QWidget>(window, object);
+        QAccessibleInterface* face = Face(control);
+        QCOMPARE(int(face->role()), role);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QCOMPARE(face->text(QAccessible::Description), description);
+        QCOMPARE(LabelNames(control), labels);
+    }
+
+    void optionStates() {
+        GoToWeapons();
+        QAccessibleInterface* face = Face(Option("optMace"));
+        QVERIFY(face->state().checkable);
+        QVERIFY(!face->state().checked);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(Option("optMace")->isChecked());
+        QVERIFY(face->state().checked);
+        QCOMPARE(run_->vars.WeaponClass, WeaponClassChoice::Mace);
+    }
+
+    // The row shown is the list's value and its text, where screen readers look for it; the
+    // rows themselves are its child.
+    void graphicListValue() {
+        GoToWeapons();
+        QAccessibleInterface* face = Face(Graphic());
+        QCOMPARE(face->text(QAccessible::Value), QString());
+        PickGraphic(2);
+        QCOMPARE(face->text(QAccessible::Name), "Graphic ID");
+        QCOMPARE(face->text(QAccessible::Value), "Longsword");
+#ifndef Q_OS_WIN // Qt's own list there
+        QVERIFY(face->textInterface());
+        QCOMPARE(face->textInterface()->text(0, face->textInterface()->characterCount()),
+                 "Longsword");
+#endif
+        QCOMPARE(face->childCount(), 1);
+        QCOMPARE(face->child(0)->childCount(), 24);
+        QCOMPARE(face->indexOfChild(face->child(0)), 0);
+    }
+
+    // Qt's line edit reported empty runs of attributes, and a screen reader cut the text at
+    // the end of the run.
+    void boxTextIsOneRun_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one character") << "5";
+        QTest::newRow("two") << "40";
+        QTest::newRow("words") << "Moss Sword";
+    }
+
+    void boxTextIsOneRun() {
+        QFETCH(QString, text);
+        GoToWeapons();
+        Type("txtStrength", text);
+        QAccessibleTextInterface* box = Face(Box("txtStrength"))->textInterface();
+        QVERIFY(box);
+        const int length = int(text.size());
+        QCOMPARE(box->characterCount(), length);
+        for (int offset = 0; offset <= length; ++offset) {
+            int start = -1, end = -1;
+            box->attributes(offset, &start, &end);
+            QCOMPARE(start, 0);
+            QCOMPARE(end, length);
+        }
+        QCOMPARE(box->text(0, length), text);
+        int start = -1, end = -1;
+        QCOMPARE(box->textAtOffset(length - 1, QAccessible::LineBoundary, &start, &end), text);
+        Box("txtStrength")->selectAll();
+        QCOMPARE(box->selectionCount(), 1);
+        box->selection(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, length);
+    }
+
+    void lockedBoxIsReadOnly() {
+        GoToWeapons();
+        Select("Option1");
+        QAccessibleInterface* face = Face(Box("txtBS"));
+        QVERIFY(face->state().readOnly);
+        face->editableTextInterface()->insertText(0, "7");
+        QCOMPARE(Box("txtBS")->text(), QString());
+        Select("optCraftyes");
+        QVERIFY(!face->state().readOnly);
+        face->editableTextInterface()->insertText(0, "7\nmore");
+        QCOMPARE(Box("txtBS")->text(), "7");
+        face->setText(QAccessible::Value, "12");
+        QCOMPARE(Box("txtBS")->text(), "12");
+        Select("Option1");
+        face->setText(QAccessible::Value, "12");
+        QCOMPARE(Box("txtBS")->text(), QString());
+    }
+
+    void messageBoxRoles_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("role");
+        QTest::newRow("telling") << int(QMessageBox::Ok) << int(QAccessible::AlertMessage);
+        QTest::newRow("asking") << int(QMessageBox::Yes | QMessageBox::No)
+                                << int(QAccessible::Dialog);
+    }
+
+    void messageBoxRoles() {
+        QFETCH(int, buttons);
+        QFETCH(int, role);
+        QMessageBox box(QMessageBox::Question, "Exit?", "Do you want to make another?",
+                        QMessageBox::StandardButtons(buttons));
+        QAccessibleInterface* face = Face(&box);
+        QCOMPARE(int(face->role()), role);
+        QCOMPARE(face->text(QAccessible::Name), "Exit?");
+        QCOMPARE(face->text(QAccessible::Value), "Do you want to make another?");
+    }
+};
+
+TOLVANE_WINDOW_TEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"
