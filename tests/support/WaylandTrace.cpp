@@ -54,10 +54,11 @@ QString WaylandParentOf(const QString& title) {
     if (tracePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return "no trace";
     }
-    // A new toplevel, its parent and its title, in the order the requests went out.
+    // A new toplevel, its parent and its title, in the order the requests went out. Newer
+    // libwayland writes an object's number after '#' rather than '@'.
     static const QRegularExpression request(
-        QStringLiteral(R"(-> xdg_(?:surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)|)"
-                       R"(toplevel@(\d+)\.(set_parent|set_title)\((.*)\)$))"));
+        QStringLiteral(R"(-> xdg_(?:surface[@#]\d+\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)|)"
+                       R"(toplevel[@#](\d+)\.(set_parent|set_title)\((.*)\)$))"));
     std::map<QString, QString> titles, parents;
     QString found = "never shown";
     while (!file.atEnd()) {
@@ -73,7 +74,9 @@ QString WaylandParentOf(const QString& title) {
         }
         const QString id = m.captured(2), argument = m.captured(4);
         if (m.captured(3) == "set_parent") {
-            parents[id] = argument == "nil" ? "none" : titles[argument.section('@', 1)];
+            parents[id] = argument == "nil"
+                              ? "none"
+                              : titles[argument.section(QRegularExpression("[@#]"), 1)];
         } else {
             titles[id] = argument.mid(1, argument.size() - 2);
             if (titles[id] == title) {
