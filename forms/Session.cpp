@@ -67,6 +67,12 @@ bool OnWayland() {
 // the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
 void ShowAgain(QWidget* window) {
     window->hide();
+    // An X11 window manager withdraws a hidden window in its own time: mapped again at once,
+    // the same window may be lost between its states, or keep the one it had while minimised.
+    // A new native window starts afresh.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->windowHandle()) {
+        window->windowHandle()->destroy();
+    }
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     // Where the platform never reports the state, Qt keeps the minimise it asked for.
     if (QWindow* handle = window->windowHandle()) {

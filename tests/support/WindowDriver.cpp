@@ -357,6 +357,13 @@ void WindowDriver::Do(Step step) {
     };
     const auto minimise = [step](QWidget* window) {
         QVERIFY2(IsOpen(window), qPrintable(Name(step)));
+        // The minimise button is the window manager's: there once it has taken the window on
+        // screen, or the window is minimised already (along with its owner).
+        QVERIFY2(
+            QTest::qWaitFor(
+                [window] { return window->isMinimized() || window->windowHandle()->isExposed(); },
+                5000),
+            qPrintable(Name(step)));
         window->setWindowState(Qt::WindowMinimized);
         Settle();
     };
