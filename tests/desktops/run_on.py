@@ -228,6 +228,23 @@ class Desktop:
         if left:
             raise DesktopError(f"processes left running: {left}")
 
+    def show_trace(self):
+        """Prints what a failed Wayland test wrote to its stderr, which goes to its protocol
+        trace in the runtime folder (an assertion, a crash's stack): the folder goes with the run."""
+        try:
+            names = [n for n in os.listdir(self.runtime) if n.startswith("wayland-trace-")]
+        except OSError:
+            return
+        for name in names:
+            with open(os.path.join(self.runtime, name), errors="replace") as trace:
+                lines = trace.read().splitlines()
+            # Protocol lines start with a time in brackets; the last few show what led up to it.
+            protocol = [i for i, line in enumerate(lines) if line.startswith("[")]
+            shown = set(protocol[-12:]) | {i for i in range(len(lines)) if i not in protocol}
+            print(f"stderr of the test ({name}, protocol shortened):", flush=True)
+            for i in sorted(shown)[-150:]:
+                print("  " + lines[i], flush=True)
+
     def remove(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
@@ -252,6 +269,8 @@ def run(kind, timeout, command):
         except subprocess.TimeoutExpired:
             print(f"FAIL: still running after {timeout} s", flush=True)
             status = 1
+        if status != 0:
+            desktop.show_trace()
     except DesktopError as error:
         # The log it names is kept for reading.
         print(f"FAIL: {error}", flush=True)
