@@ -576,7 +576,7 @@ private slots:
         QVERIFY(paste.waitForStarted(5000));
         // Qt hands the text over from this event loop.
         QVERIFY(QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000));
-        QCOMPARE(paste.exitCode(), 0);
+        QVERIFY2(paste.exitCode() == 0, paste.readAllStandardError().constData());
         QCOMPARE(paste.readAllStandardOutput(), golden::MossSword.toUtf8());
     }
 };
