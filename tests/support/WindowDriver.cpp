@@ -55,7 +55,9 @@ void WaitForFrames() {
     FrameWatch watch;
     int waiting = 0;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && window->handle()) {
+        // A minimised window is off the screen, and the compositor draws no frame of it.
+        if (window->isVisible() && window->isExposed() &&
+            !(window->windowStates() & Qt::WindowMinimized)) {
             window->installEventFilter(&watch);
             window->requestUpdate();
             ++waiting;
