@@ -572,6 +572,10 @@ private slots:
         QTest::keySequence(text, QKeySequence::SelectAll);
         QTest::keySequence(text, QKeySequence::Copy);
         QProcess paste;
+        // Its own complaint, not the protocol trace that this program asks for.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("WAYLAND_DEBUG");
+        paste.setProcessEnvironment(environment);
         paste.start("wl-paste", {"--no-newline", "--type", "text/plain;charset=utf-8"});
         QVERIFY(paste.waitForStarted(5000));
         // Qt hands the text over from this event loop.
