@@ -572,11 +572,27 @@ private slots:
         QTest::keySequence(text, QKeySequence::SelectAll);
         QTest::keySequence(text, QKeySequence::Copy);
         QProcess paste;
-        paste.start("wl-paste", {"--no-newline", "--type", "text/plain;charset=utf-8"});
-        QVERIFY(paste.waitForStarted(5000));
-        // Qt hands the text over from this event loop.
-        QVERIFY(QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000));
-        QCOMPARE(paste.exitCode(), 0);
+        // Its own complaint, not the protocol trace that this program asks for.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("WAYLAND_DEBUG");
+        paste.setProcessEnvironment(environment);
+        // The copy reaches the compositor as this program's requests next go out; a paste that
+        // comes first finds nothing yet, and asks again.
+        QByteArray complaint;
+        const auto pasted = [&] {
+            paste.start("wl-paste", {"--no-newline", "--type", "text/plain;charset=utf-8"});
+            if (!paste.waitForStarted(5000)) {
+                return true;
+            }
+            // Qt hands the text over from this event loop.
+            QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000);
+            complaint = paste.readAllStandardError();
+            return paste.state() != QProcess::NotRunning || paste.exitCode() == 0 ||
+                   !complaint.contains("No selection");
+        };
+        QVERIFY(QTest::qWaitFor(pasted, 10000));
+        QCOMPARE(paste.state(), QProcess::NotRunning);
+        QVERIFY2(paste.exitCode() == 0, complaint.constData());
         QCOMPARE(paste.readAllStandardOutput(), golden::MossSword.toUtf8());
     }
 };

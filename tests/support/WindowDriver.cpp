@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QWindow>
 
 #include "FixedTexts.h"
 #include "Golden.h"
@@ -27,6 +28,46 @@ const QStringList AllBoxes = {"txtItemdef",   "txtName",      "txtColor",  "txtD
                               "txtResource1", "txtResource2", "txtBS"};
 
 const QString Credit = AuthorCredit.toString();
+
+namespace {
+
+// Counts the windows' update requests, which Qt's Wayland plugin holds back until the
+// compositor has shown the frame before.
+class FrameWatch : public QObject {
+public:
+    int landed = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) {
+            ++landed;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void WaitForFrames() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return;
+    }
+    FrameWatch watch;
+    int waiting = 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        // A minimised window is off the screen, and the compositor draws no frame of it.
+        if (window->isVisible() && window->isExposed() &&
+            !(window->windowStates() & Qt::WindowMinimized)) {
+            window->installEventFilter(&watch);
+            window->requestUpdate();
+            ++waiting;
+        }
+    }
+    QTest::qWaitFor([&] { return watch.landed >= waiting; }, 2000);
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        window->removeEventFilter(&watch);
+    }
+}
 
 QString Name(Step step) {
     switch (step) {
@@ -227,6 +268,7 @@ void WindowDriver::Click(QAbstractButton* button) {
     // Radio buttons lie over each other; their indicator is theirs alone.
     const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2)
                                                           : button->rect().center();
+    WaitForFrames();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
     Settle();
 }
@@ -256,6 +298,7 @@ void WindowDriver::TriggerMenu(const QString& menu, const QString& item) {
     auto* m = Child<QMenu>(Main(), menu);
     for (QAction* action : m->actions()) {
         if (action->objectName() == item) {
+            WaitForFrames();
             action->trigger();
             Settle();
             return;
@@ -352,11 +395,13 @@ void WindowDriver::PasteAtEnd(QLineEdit* box, Paste how, const QString& text) {
 void WindowDriver::Do(Step step) {
     const auto close = [step](QWidget* window) {
         QVERIFY2(window, qPrintable(Name(step)));
+        WaitForFrames();
         window->close();
         Settle();
     };
     const auto minimise = [step](QWidget* window) {
         QVERIFY2(IsOpen(window), qPrintable(Name(step)));
+        WaitForFrames();
         // The minimise button is the window manager's: there once it has taken the window on
         // screen, or the window is minimised already (along with its owner).
         QVERIFY2(

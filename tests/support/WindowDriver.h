@@ -35,6 +35,12 @@ enum class Step {
 };
 QString Name(Step step);
 
+// Qt 6.4's Wayland plugin can crash when a window goes while the compositor's answer to its
+// last frame is still on the way (its frame thread and the window's teardown both free it). A
+// person never acts within that moment; the tests let every shown window's frame land before
+// they act on the windows.
+void WaitForFrames();
+
 // How text comes into a box.
 enum class Paste {
     Keys,   // the paste key

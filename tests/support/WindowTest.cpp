@@ -22,6 +22,7 @@ void WindowTest::init() {
 
 void WindowTest::cleanup() {
     QCOMPARE(run_->messages.unanswered, 0);
+    WaitForFrames();
     Attach(nullptr);
     run_.reset();
     Settle();
@@ -42,6 +43,8 @@ void QuietRaise(QtMsgType type, const QMessageLogContext& context, const QString
 } // namespace
 
 int RunWindowTests(int argc, char* argv[], QObject* (*make)()) {
+    // A crash must not take the results so far with it.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     StartWaylandTrace();
     defaultHandler = qInstallMessageHandler(QuietRaise);
     for (int i = 1; i + 1 < argc; ++i) {
