@@ -63,7 +63,8 @@ void WaitForFrames() {
             ++waiting;
         }
     }
-    QTest::qWaitFor([&] { return watch.landed >= waiting; }, 2000);
+    // A frame that never comes (a window the compositor keeps off screen) only costs the wait.
+    (void)QTest::qWaitFor([&] { return watch.landed >= waiting; }, 2000);
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         window->removeEventFilter(&watch);
     }
