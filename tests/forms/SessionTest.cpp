@@ -584,8 +584,8 @@ private slots:
             if (!paste.waitForStarted(5000)) {
                 return true;
             }
-            // Qt hands the text over from this event loop.
-            QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000);
+            // Qt hands the text over from this event loop; one still running is judged below.
+            (void)QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000);
             complaint = paste.readAllStandardError();
             return paste.state() != QProcess::NotRunning || paste.exitCode() == 0 ||
                    !complaint.contains("No selection");
