@@ -403,13 +403,17 @@ void WindowDriver::Do(Step step) {
     const auto minimise = [step](QWidget* window) {
         QVERIFY2(IsOpen(window), qPrintable(Name(step)));
         WaitForFrames();
-        // The minimise button is the window manager's: there once it has taken the window on
-        // screen, or the window is minimised already (along with its owner).
-        QVERIFY2(
-            QTest::qWaitFor(
-                [window] { return window->isMinimized() || window->windowHandle()->isExposed(); },
-                5000),
-            qPrintable(Name(step)));
+        // An X11 window manager's minimise button is there once it has taken the window on
+        // screen, or the window is minimised already (along with its owner). Windows hides an
+        // owned window, unminimised, while its owner is minimised.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QVERIFY2(QTest::qWaitFor(
+                         [window] {
+                             return window->isMinimized() || window->windowHandle()->isExposed();
+                         },
+                         5000),
+                     qPrintable(Name(step)));
+        }
         window->setWindowState(Qt::WindowMinimized);
         Settle();
     };
