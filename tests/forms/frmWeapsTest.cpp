@@ -38,6 +38,19 @@ private:
 class frmWeapsTest : public WindowTest {
     Q_OBJECT
 
+private:
+    // The weapon window with these options chosen and the Moss Sword typed, less these boxes.
+    void FillWeaponWindow(const QStringList& options, const QStringList& blank) {
+        GoToWeapons();
+        for (const QString& option : options) {
+            Select(option);
+        }
+        TypeMossSword();
+        for (const QString& box : blank) {
+            Box(box)->clear();
+        }
+    }
+
 private slots:
     void weaponWindowLayout() {
         GoToWeapons();
@@ -188,14 +201,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(bool, built);
 
-        GoToWeapons();
-        for (const QString& option : options) {
-            Select(option);
-        }
-        TypeMossSword();
-        for (const QString& box : blank) {
-            Box(box)->clear();
-        }
+        FillWeaponWindow(options, blank);
         if (graphic >= 0) {
             PickGraphic(graphic);
         }
@@ -328,14 +334,7 @@ private slots:
         QFETCH(QStringList, blank);
         QFETCH(QString, focus);
 
-        GoToWeapons();
-        for (const QString& option : options) {
-            Select(option);
-        }
-        TypeMossSword();
-        for (const QString& box : blank) {
-            Box(box)->clear();
-        }
+        FillWeaponWindow(options, blank);
         QStringList texts;
         for (const QString& box : AllBoxes) {
             texts << Box(box)->text();
