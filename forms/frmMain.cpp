@@ -1,7 +1,7 @@
 #include "frmMain.h"
 
 #include <QLayout>
-#include <QResource>
+#include <QPixmap>
 
 #include "Appearance.h"
 #include "Session.h"
@@ -10,21 +10,14 @@ namespace tolvane {
 
 namespace {
 
-// The banner is stored as plain pixels, so that the start window shows it without decoding a
-// picture; only high-DPI screens pay for decoding the sharper one.
+// The sharper banner only where the screen can show it.
 QPixmap BannerPicture(qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         QPixmap sharp(QStringLiteral(":/tolvane/banner@2x.png"));
         sharp.setDevicePixelRatio(2.0);
         return sharp;
     }
-    constexpr int width = 544, height = 128;
-    const QResource pixels(QStringLiteral(":/tolvane/banner.bgra"));
-    if (pixels.size() != width * height * 4 ||
-        pixels.compressionAlgorithm() != QResource::NoCompression) {
-        return {};
-    }
-    return QPixmap::fromImage(QImage(pixels.data(), width, height, QImage::Format_RGB32));
+    return QPixmap(QStringLiteral(":/tolvane/banner.png"));
 }
 
 } // namespace
