@@ -12,7 +12,9 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("About ") + ToolName.toString());
     setWindowIcon(ToolIcon());
+    ui.picIcon->setAccessibleName(ToolName.toString() + QStringLiteral(" icon"));
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());

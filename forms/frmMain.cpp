@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "Appearance.h"
+#include "FixedTexts.h"
 #include "Session.h"
 
 namespace tolvane {
@@ -24,7 +25,8 @@ QPixmap BannerPicture(qreal devicePixelRatio) {
 
 frmMain::frmMain(Session& session) : session_(session) {
     ui.setupUi(this);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - "));
+    setWindowTitle(ToolCaption(u" - "));
+    ui.Image1->setAccessibleName(ToolName.toString() + QStringLiteral(" banner"));
     setWindowIcon(ToolIcon());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -30,7 +30,7 @@ frmOutput::frmOutput(Session& session) : session_(session) {
     ui.setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Output - "));
+    setWindowTitle(ToolCaption(u" - Output - "));
     setWindowIcon(ToolIcon());
     SetArialPointSize(ui.txtOutput, 11.25, false);
     ShareScrollBarPalette(ui.txtOutput);

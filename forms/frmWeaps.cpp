@@ -29,7 +29,7 @@ void OnSelected(QRadioButton* option, frmWeaps* window, Handler handler) {
 
 frmWeaps::frmWeaps(Session& session) : session_(session) {
     ui.setupUi(this);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
+    setWindowTitle(ToolCaption(u" - Weapons - "));
     setWindowIcon(ToolIcon());
 
     for (const GraphicRow& row : GraphicTable) {
