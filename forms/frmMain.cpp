@@ -5,7 +5,6 @@
 
 #include "Appearance.h"
 #include "FixedTexts.h"
-#include "Session.h"
 
 namespace tolvane {
 
@@ -23,7 +22,7 @@ QPixmap BannerPicture(qreal devicePixelRatio) {
 
 } // namespace
 
-frmMain::frmMain(Session& session) : session_(session) {
+frmMain::frmMain() {
     ui.setupUi(this);
     setWindowTitle(ToolCaption(u" - "));
     ui.Image1->setAccessibleName(ToolName.toString() + QStringLiteral(" banner"));
@@ -44,16 +43,15 @@ frmMain::frmMain(Session& session) : session_(session) {
 }
 
 void frmMain::cmdWeaps_Click() {
-    close();
-    session_.OpenWeaps();
+    emit weaponsRequested();
 }
 
 void frmMain::mnuExit_Click() {
-    session_.EndRun();
+    emit exitRequested();
 }
 
 void frmMain::mnuAbout_Click() {
-    session_.OpenAbout();
+    emit aboutRequested();
 }
 
 } // namespace tolvane
