@@ -2,29 +2,21 @@
 # otherwise the last commit's time, otherwise (a source tree without git) the release date. Two
 # builds of one commit then agree wherever and whenever they run.
 
-# Seconds from 1970-01-01 to midnight UTC of DATE (YYYY-MM-DD), in whole days of the civil
-# calendar.
-function(tolvane_epoch_of_date date out)
-  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    message(FATAL_ERROR "not a date of the form YYYY-MM-DD: '${date}'")
+# A text of the release date in a string(TIMESTAMP) format, which CMake takes from
+# SOURCE_DATE_EPOCH when that is set.
+function(tolvane_release_date format out)
+  set(caller_set "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${TOLVANE_RELEASE_EPOCH})
+  string(TIMESTAMP text "${format}" UTC)
+  if(DEFINED caller_set AND NOT caller_set STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${caller_set}")
+  else()
+    unset(ENV{SOURCE_DATE_EPOCH})
   endif()
-  math(EXPR y "${CMAKE_MATCH_1}")
-  math(EXPR m "1${CMAKE_MATCH_2} - 100")
-  math(EXPR d "1${CMAKE_MATCH_3} - 100")
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR era "${y} / 400")
-  math(EXPR yoe "${y} - ${era} * 400")
-  math(EXPR mp "(${m} + 9) % 12")
-  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-  math(EXPR days "${era} * 146097 + ${doe} - 719468")
-  math(EXPR seconds "${days} * 86400")
-  set(${out} ${seconds} PARENT_SCOPE)
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-tolvane_epoch_of_date(${TOLVANE_RELEASE_DATE} TOLVANE_RELEASE_EPOCH)
+tolvane_release_date("%Y-%m-%d" TOLVANE_RELEASE_DATE)
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(TOLVANE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "SingleLine.h"
+#include "SingleLineEdit.h"
 
 namespace tolvane {
 

@@ -13,8 +13,8 @@
 
 namespace tolvane {
 
-QString WithAuthorCredit(QStringView caption) {
-    return caption.toString().append(AuthorCredit);
+QString ToolCaption(QStringView words) {
+    return ToolName.toString().append(words).append(AuthorCredit);
 }
 
 const QIcon& ToolIcon() {

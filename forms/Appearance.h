@@ -7,8 +7,8 @@ class QWidget;
 
 namespace tolvane {
 
-// A window caption: its own words followed by the author credit.
-QString WithAuthorCredit(QStringView caption);
+// A window caption: the tool's name, the window's own words, then the author credit.
+QString ToolCaption(QStringView words);
 
 // The tool's icon, in the sizes a window icon needs.
 const QIcon& ToolIcon();

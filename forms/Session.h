@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <array>
+
+#include "OwnedWindows.h"
 
 namespace tolvane {
 
@@ -14,8 +14,9 @@ class MessageBoxes;
 class RunControl;
 class Platform;
 
-// Opens the windows of one run and ends the run when the last of them has closed.
-// Each window is made fresh when it opens and deleted when it closes.
+// Opens the windows of one run, carries out the moves between them that the windows ask for,
+// and ends the run when the last of them has closed. Each window is made fresh when it opens
+// and deleted when it closes.
 class Session final : public QObject {
     Q_OBJECT
 public:
@@ -29,50 +30,29 @@ public:
     void OpenAbout();
     void EndRun();
 
-    Variables& vars() const { return vars_; }
-    MessageBoxes& messages() const { return messages_; }
-    Platform& platform() const { return platform_; }
-
     // The open windows, or null.
-    QWidget* mainWindow() const { return main_; }
-    QWidget* weapsWindow() const { return weaps_; }
-    QWidget* outputWindow() const { return output_; }
-    QWidget* aboutWindow() const { return about_; }
+    QWidget* mainWindow() const { return windows_.main; }
+    QWidget* weapsWindow() const { return windows_.weaps; }
+    QWidget* outputWindow() const { return windows_.output; }
+    QWidget* aboutWindow() const { return windows_.about; }
 
-    // The window that an open output or About window belongs to and stays above: the weapon
-    // window for the output window and the start window for About, or the other of the two
-    // while only that one is open; null when neither is.
-    QWidget* OwnerOf(const QWidget* window) const;
+    QWidget* OwnerOf(const QWidget* window) const { return owned_.OwnerOf(window); }
 
 private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     // Every window of the run, open or null.
     std::array<QWidget*, 4> Windows() const;
-    // Restores a minimised window too. Returns false when the window is not open.
-    bool BringToFront(QWidget* window);
-    // An owned window has no task bar button of its own.
+    // One window gives way to another: it closes first, so that the two are never open
+    // together, and the run goes on into the next.
+    void Replace(QWidget* closing, void (Session::*open)());
     void Present(QWidget* window, bool owned);
-    // Gives an owned window the owner it should have now; shows it again when that changes.
-    void Attach(QWidget* window);
-    void AttachOwnedWindows();
     void CheckAnyWindowOpen();
-    // An owned window may stay minimised only while the window that brings it back is open:
-    // "Generate!" for the output window, Help > About for the About window.
-    void KeepOwnedWindowsReachable();
-    // A Wayland client never learns that a window was minimised: Qt's own title bar tells us
-    // when it asks for it, and the window comes back as the other platforms' do.
-    void Minimising(QWidget* window);
 
     Variables& vars_;
     MessageBoxes& messages_;
     RunControl& run_;
     Platform& platform_;
-    QWindow owner_; // never shown; owns an owned window while no window of the run can
-    QPointer<QWidget> main_;
-    QPointer<QWidget> weaps_;
-    QPointer<QWidget> output_;
-    QPointer<QWidget> about_;
+    RunWindows windows_;
+    OwnedWindows owned_{windows_};
     bool ended_ = false;
 };
 

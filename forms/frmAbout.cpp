@@ -3,16 +3,18 @@
 #include "Appearance.h"
 #include "FixedTexts.h"
 #include "MessageBoxes.h"
-#include "Session.h"
 #include "SysInfo.h"
 
 namespace tolvane {
 
-frmAbout::frmAbout(Session& session) : session_(session) {
+frmAbout::frmAbout(MessageBoxes& messages, Platform& platform)
+    : messages_(messages), platform_(platform) {
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("About ") + ToolName.toString());
     setWindowIcon(ToolIcon());
+    ui.picIcon->setAccessibleName(ToolName.toString() + QStringLiteral(" icon"));
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());
@@ -28,10 +30,10 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::cmdSysInfo_Click() {
-    if (!StartSysInfo(session_.platform())) {
-        session_.messages().Show(
-            this, Message{QStringLiteral("System Information Is Unavailable At This Time"),
-                          ToolName.toString(), MessageIcon::None, MessageButtons::Ok});
+    if (!StartSysInfo(platform_)) {
+        messages_.Show(this,
+                       Message{QStringLiteral("System Information Is Unavailable At This Time"),
+                               ToolName.toString(), MessageIcon::None, MessageButtons::Ok});
     }
 }
 

@@ -6,19 +6,21 @@
 
 namespace tolvane {
 
-class Session;
+class MessageBoxes;
+class Platform;
 
 // Names the tool and its version, and starts the system information program.
 class frmAbout final : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(Session& session);
+    frmAbout(MessageBoxes& messages, Platform& platform);
 
 private:
     void cmdOK_Click();
     void cmdSysInfo_Click();
 
-    Session& session_;
+    MessageBoxes& messages_;
+    Platform& platform_;
     Ui::frmAbout ui;
 };
 

@@ -1,37 +1,31 @@
 #include "frmMain.h"
 
 #include <QLayout>
-#include <QResource>
+#include <QPixmap>
 
 #include "Appearance.h"
-#include "Session.h"
+#include "FixedTexts.h"
 
 namespace tolvane {
 
 namespace {
 
-// The banner is stored as plain pixels, so that the start window shows it without decoding a
-// picture; only high-DPI screens pay for decoding the sharper one.
+// The sharper banner only where the screen can show it.
 QPixmap BannerPicture(qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         QPixmap sharp(QStringLiteral(":/tolvane/banner@2x.png"));
         sharp.setDevicePixelRatio(2.0);
         return sharp;
     }
-    constexpr int width = 544, height = 128;
-    const QResource pixels(QStringLiteral(":/tolvane/banner.bgra"));
-    if (pixels.size() != width * height * 4 ||
-        pixels.compressionAlgorithm() != QResource::NoCompression) {
-        return {};
-    }
-    return QPixmap::fromImage(QImage(pixels.data(), width, height, QImage::Format_RGB32));
+    return QPixmap(QStringLiteral(":/tolvane/banner.png"));
 }
 
 } // namespace
 
-frmMain::frmMain(Session& session) : session_(session) {
+frmMain::frmMain() {
     ui.setupUi(this);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - "));
+    setWindowTitle(ToolCaption(u" - "));
+    ui.Image1->setAccessibleName(ToolName.toString() + QStringLiteral(" banner"));
     setWindowIcon(ToolIcon());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -49,16 +43,15 @@ frmMain::frmMain(Session& session) : session_(session) {
 }
 
 void frmMain::cmdWeaps_Click() {
-    close();
-    session_.OpenWeaps();
+    emit weaponsRequested();
 }
 
 void frmMain::mnuExit_Click() {
-    session_.EndRun();
+    emit exitRequested();
 }
 
 void frmMain::mnuAbout_Click() {
-    session_.OpenAbout();
+    emit aboutRequested();
 }
 
 } // namespace tolvane

@@ -6,20 +6,22 @@
 
 namespace tolvane {
 
-class Session;
-
 // The start window: greets the user and leads to the weapon generator.
 class frmMain final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmMain(Session& session);
+    frmMain();
+
+signals:
+    void weaponsRequested();
+    void exitRequested();
+    void aboutRequested();
 
 private:
     void cmdWeaps_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
 
-    Session& session_;
     Ui::frmMain ui;
 };
 

@@ -2,7 +2,6 @@
 
 #include "Appearance.h"
 #include "MessageBoxes.h"
-#include "Session.h"
 #include "Variables.h"
 
 namespace tolvane {
@@ -26,16 +25,16 @@ bool HasHugeWord(const QString& text) {
 
 } // namespace
 
-frmOutput::frmOutput(Session& session) : session_(session) {
+frmOutput::frmOutput(const Variables& vars, MessageBoxes& messages) : messages_(messages) {
     ui.setupUi(this);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Output - "));
+    setWindowTitle(ToolCaption(u" - Output - "));
     setWindowIcon(ToolIcon());
     SetArialPointSize(ui.txtOutput, 11.25, false);
     ShareScrollBarPalette(ui.txtOutput);
 
-    const QString& script = session_.vars().strOutput;
+    const QString& script = vars.strOutput;
     if (HasHugeWord(script)) {
         ui.txtOutput->setWordWrapMode(QTextOption::WrapAnywhere);
     }
@@ -44,13 +43,13 @@ frmOutput::frmOutput(Session& session) : session_(session) {
 }
 
 void frmOutput::OKButton_Click() {
-    const MessageAnswer answer = session_.messages().Show(
+    const MessageAnswer answer = messages_.Show(
         this, Message{QStringLiteral("Do you want to make another?"), QStringLiteral("Exit?"),
                       MessageIcon::Question, MessageButtons::YesNo});
     if (answer == MessageAnswer::Yes) {
-        close();
+        emit anotherRequested();
     } else {
-        session_.EndRun();
+        emit exitRequested();
     }
 }
 

@@ -6,18 +6,24 @@
 
 namespace tolvane {
 
-class Session;
+class MessageBoxes;
+struct Variables;
 
 // Shows the finished script for copying.
 class frmOutput final : public QWidget {
     Q_OBJECT
 public:
-    explicit frmOutput(Session& session);
+    frmOutput(const Variables& vars, MessageBoxes& messages);
+
+signals:
+    // The answers to "Do you want to make another?".
+    void anotherRequested();
+    void exitRequested();
 
 private:
     void OKButton_Click();
 
-    Session& session_;
+    MessageBoxes& messages_;
     Ui::frmOutput ui;
 };
 

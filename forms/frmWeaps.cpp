@@ -8,7 +8,6 @@
 #include "Catalogue.h"
 #include "MessageBoxes.h"
 #include "ScriptBuilder.h"
-#include "Session.h"
 
 namespace tolvane {
 
@@ -27,9 +26,9 @@ void OnSelected(QRadioButton* option, frmWeaps* window, Handler handler) {
 
 } // namespace
 
-frmWeaps::frmWeaps(Session& session) : session_(session) {
+frmWeaps::frmWeaps(Variables& vars, MessageBoxes& messages) : vars_(vars), messages_(messages) {
     ui.setupUi(this);
-    setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
+    setWindowTitle(ToolCaption(u" - Weapons - "));
     setWindowIcon(ToolIcon());
 
     for (const GraphicRow& row : GraphicTable) {
@@ -52,35 +51,35 @@ frmWeaps::frmWeaps(Session& session) : session_(session) {
 }
 
 void frmWeaps::optSword_Click() {
-    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Sword);
+    ChooseWeaponClass(vars_, WeaponClassChoice::Sword);
 }
 void frmWeaps::optMace_Click() {
-    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Mace);
+    ChooseWeaponClass(vars_, WeaponClassChoice::Mace);
 }
 void frmWeaps::optBow_Click() {
-    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Bow);
+    ChooseWeaponClass(vars_, WeaponClassChoice::Bow);
 }
 void frmWeaps::optAxe_Click() {
-    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Axe);
+    ChooseWeaponClass(vars_, WeaponClassChoice::Axe);
 }
 void frmWeaps::optStaff_Click() {
-    ChooseWeaponClass(session_.vars(), WeaponClassChoice::Staff);
+    ChooseWeaponClass(vars_, WeaponClassChoice::Staff);
 }
 void frmWeaps::optOnehand_Click() {
-    ChooseHands(session_.vars(), HandsChoice::One);
+    ChooseHands(vars_, HandsChoice::One);
 }
 void frmWeaps::optTwohand_Click() {
-    ChooseHands(session_.vars(), HandsChoice::Two);
+    ChooseHands(vars_, HandsChoice::Two);
 }
 
 void frmWeaps::optCraftyes_Click() {
     SetCraftingBoxes(false);
-    ChooseCrafting(session_.vars(), CraftingChoice::Yes);
+    ChooseCrafting(vars_, CraftingChoice::Yes);
 }
 
 void frmWeaps::Option1_Click() {
     SetCraftingBoxes(true);
-    ChooseCrafting(session_.vars(), CraftingChoice::No);
+    ChooseCrafting(vars_, CraftingChoice::No);
 }
 
 void frmWeaps::SetCraftingBoxes(bool locked) {
@@ -114,12 +113,12 @@ void frmWeaps::cmdGenerate_Click() {
     in.blacksmithing = ui.txtBS->text();
     in.graphicRow = ui.cmbWeapID->currentIndex();
 
-    const GenerateResult result = GenerateScript(session_.vars(), in);
+    const GenerateResult result = GenerateScript(vars_, in);
     if (result.message) {
-        session_.messages().Show(this, *result.message);
+        messages_.Show(this, *result.message);
     }
     if (result.built()) {
-        session_.OpenOutput();
+        emit outputRequested();
     } else if (result.missing) {
         // The refusal does not say which box; the focus does, for keyboard and screen reader
         // users alike.
@@ -182,14 +181,12 @@ void frmWeaps::cmdReset_Click() {
           ui.txtHP, ui.txtColor, ui.txtResource1, ui.txtResource2, ui.txtBS}) {
         box->clear();
     }
-    session_.messages().Show(this, Message{QStringLiteral("Values Reset!"),
-                                           QStringLiteral("Reset Generator"),
-                                           MessageIcon::Information, MessageButtons::Ok});
+    messages_.Show(this, Message{QStringLiteral("Values Reset!"), QStringLiteral("Reset Generator"),
+                                 MessageIcon::Information, MessageButtons::Ok});
 }
 
 void frmWeaps::cmdBack_Click() {
-    close();
-    session_.OpenMain();
+    emit homeRequested();
 }
 
 } // namespace tolvane

@@ -8,13 +8,19 @@
 
 namespace tolvane {
 
-class Session;
+class MessageBoxes;
+struct Variables;
 
 // The weapon window: the user's choices and values for one weapon, and "Generate!".
 class frmWeaps final : public QWidget {
     Q_OBJECT
 public:
-    explicit frmWeaps(Session& session);
+    frmWeaps(Variables& vars, MessageBoxes& messages);
+
+signals:
+    // A script was built and waits in the generator state.
+    void outputRequested();
+    void homeRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -37,7 +43,8 @@ private:
     // Where the user fills in what a refusal was about.
     void FocusOn(MissingInput missing);
 
-    Session& session_;
+    Variables& vars_;
+    MessageBoxes& messages_;
     Ui::frmWeaps ui;
     QPointer<QWidget> focusOnActivation_;
 };

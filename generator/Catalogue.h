@@ -12,40 +12,28 @@ namespace tolvane {
 
 struct WeaponClassRow {
     WeaponClassChoice weaponClass;
-    QStringView caption;
     QStringView typeLine;
     QStringView skillLine;
 };
 
 // In the order the options stand in the weapon window.
 inline constexpr std::array<WeaponClassRow, 5> WeaponClassTable{{
-    {WeaponClassChoice::Sword, u"Sword", u"Type=t_weapon_sword", u"Skill=Swordsmanship"},
-    {WeaponClassChoice::Mace, u"Mace", u"Type=t_weapon_mace_sharp", u"Skill=Mace Fighting"},
-    {WeaponClassChoice::Bow, u"Bow", u"Type=t_weapon_bow", u"Skill=Archery"},
+    {WeaponClassChoice::Sword, u"Type=t_weapon_sword", u"Skill=Swordsmanship"},
+    {WeaponClassChoice::Mace, u"Type=t_weapon_mace_sharp", u"Skill=Mace Fighting"},
+    {WeaponClassChoice::Bow, u"Type=t_weapon_bow", u"Skill=Archery"},
     // Axes are scripted as swords by the game.
-    {WeaponClassChoice::Axe, u"Axe", u"Type=t_weapon_sword", u"Skill=Swordsmanship"},
-    {WeaponClassChoice::Staff, u"Staff", u"Type=t_weapon_fence", u"Skill=Fencing"},
+    {WeaponClassChoice::Axe, u"Type=t_weapon_sword", u"Skill=Swordsmanship"},
+    {WeaponClassChoice::Staff, u"Type=t_weapon_fence", u"Skill=Fencing"},
 }};
 
 struct HandsRow {
     HandsChoice hands;
-    QStringView caption;
     QStringView twohandsLine;
 };
 
 inline constexpr std::array<HandsRow, 2> HandsTable{{
-    {HandsChoice::One, u"One", u"Twohands=N"},
-    {HandsChoice::Two, u"Two", u"Twohands=Y"},
-}};
-
-struct CraftingRow {
-    CraftingChoice crafting;
-    QStringView caption;
-};
-
-inline constexpr std::array<CraftingRow, 2> CraftingTable{{
-    {CraftingChoice::Yes, u"Yes"},
-    {CraftingChoice::No, u"No"},
+    {HandsChoice::One, u"Twohands=N"},
+    {HandsChoice::Two, u"Twohands=Y"},
 }};
 
 struct GraphicRow {

@@ -45,6 +45,62 @@ const QString& BannerText() {
     return banner;
 }
 
+// Lays out the stored lines as one script, CR LF between lines, ending in "[EOF]".
+QString BuildScriptText(const Variables& vars) {
+    std::array<QStringView, 32> lines;
+    std::size_t count = 0;
+    const auto add = [&](QStringView line) { lines[count++] = line; };
+
+    add(vars.strItemdef);
+    add(vars.strID);
+    add(vars.strName);
+    if (vars.Crafting == CraftingChoice::Yes) {
+        add(vars.strResources);
+        add(vars.strSkillmake);
+    }
+    add(vars.strType);
+    add(vars.strDam);
+    add(vars.strSkill);
+    add(vars.strTwohands);
+    // Weight and strength are properties of the definition, so they go before any trigger.
+    add(vars.strWeight);
+    add(vars.strReqstr);
+    add(u"");
+    add(u"Category=TolvaneGen");
+    add(vars.strSubsection);
+    add(vars.strDescription);
+    add(u"");
+    add(u"ON=@Create");
+    add(vars.strHitpoints);
+    add(vars.strColor);
+    add(u"");
+    add(u"ON=@Click");
+    add(u"SRC.MESSAGE You see a faded inscription.");
+    add(u"SRC.MESSAGE It reads 'Made By TolvaneScriptGen'");
+    add(u"");
+    add(u"[EOF]");
+
+    const QString& banner = BannerText();
+    qsizetype size = banner.size() + static_cast<qsizetype>(count - 1) * LineEnd.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        size += lines[i].size();
+    }
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](QStringView piece) {
+        std::copy(piece.begin(), piece.end(), out);
+        out += piece.size();
+    };
+    put(banner);
+    for (std::size_t i = 0; i < count; ++i) {
+        put(lines[i]);
+        if (i + 1 < count) {
+            put(LineEnd);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
@@ -102,61 +158,6 @@ GenerateResult GenerateScript(Variables& vars, const ScriptInputs& in) {
 
     vars.strOutput = BuildScriptText(vars);
     return result;
-}
-
-QString BuildScriptText(const Variables& vars) {
-    std::array<QStringView, 32> lines;
-    std::size_t count = 0;
-    const auto add = [&](QStringView line) { lines[count++] = line; };
-
-    add(vars.strItemdef);
-    add(vars.strID);
-    add(vars.strName);
-    if (vars.Crafting == CraftingChoice::Yes) {
-        add(vars.strResources);
-        add(vars.strSkillmake);
-    }
-    add(vars.strType);
-    add(vars.strDam);
-    add(vars.strSkill);
-    add(vars.strTwohands);
-    // Weight and strength are properties of the definition, so they go before any trigger.
-    add(vars.strWeight);
-    add(vars.strReqstr);
-    add(u"");
-    add(u"Category=TolvaneGen");
-    add(vars.strSubsection);
-    add(vars.strDescription);
-    add(u"");
-    add(u"ON=@Create");
-    add(vars.strHitpoints);
-    add(vars.strColor);
-    add(u"");
-    add(u"ON=@Click");
-    add(u"SRC.MESSAGE You see a faded inscription.");
-    add(u"SRC.MESSAGE It reads 'Made By TolvaneScriptGen'");
-    add(u"");
-    add(u"[EOF]");
-
-    const QString& banner = BannerText();
-    qsizetype size = banner.size() + static_cast<qsizetype>(count - 1) * LineEnd.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        size += lines[i].size();
-    }
-    QString text(size, Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto put = [&out](QStringView piece) {
-        std::copy(piece.begin(), piece.end(), out);
-        out += piece.size();
-    };
-    put(banner);
-    for (std::size_t i = 0; i < count; ++i) {
-        put(lines[i]);
-        if (i + 1 < count) {
-            put(LineEnd);
-        }
-    }
-    return text;
 }
 
 } // namespace tolvane

@@ -54,7 +54,4 @@ struct GenerateResult {
 // A refusal leaves vars exactly as it was.
 GenerateResult GenerateScript(Variables& vars, const ScriptInputs& inputs);
 
-// Lays out the stored lines as one script, CR LF between lines, ending in "[EOF]".
-QString BuildScriptText(const Variables& vars);
-
 } // namespace tolvane

@@ -11,8 +11,6 @@ rsvg-convert -w 1088 -h 256 banner.svg -o ../banner@2x.png
 cp icon.svg ../icon.svg
 icotool -c -o ../tolvane.ico ../icon-16.png ../icon-24.png ../icon-32.png ../icon-48.png \
   ../icon-64.png ../icon-128.png -r ../icon-256.png
-# The start window's banner as plain 32-bit pixels (blue, green, red, 255), read without decoding.
-convert ../banner.png -alpha off -alpha set -depth 8 BGRA:../banner.bgra
 # The installer's side picture, for 96 and for 192 DPI, as the 24-bit BMP files that NSIS takes.
 tmp=$(mktemp -d)
 rsvg-convert -w 164 -h 314 -b '#0f1640' installer-side.svg -o "$tmp/side.png"

@@ -59,6 +59,33 @@ bool Active(QWidget* window) {
         [window] { return IsOpen(window) && QApplication::activeWindow() == window; }, 5000);
 }
 
+// Sees a start or weapon window shown while the other is still open, however briefly.
+class OpenTogether final : public QObject {
+public:
+    OpenTogether() { qApp->installEventFilter(this); }
+    ~OpenTogether() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto* shown = static_cast<QWidget*>(watched);
+        const bool main = shown->inherits("tolvane::frmMain");
+        if (!shown->isWindow() || (!main && !shown->inherits("tolvane::frmWeaps"))) {
+            return false;
+        }
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != shown && window->isVisible() &&
+                window->inherits(main ? "tolvane::frmWeaps" : "tolvane::frmMain")) {
+                seen = true;
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class SessionTest : public WindowTest {
@@ -231,6 +258,7 @@ private slots:
         QFETCH(Steps, steps);
         QFETCH(QStringList, open);
         QFETCH(int, ended);
+        const OpenTogether together;
         for (const Step step : steps) {
             QWidget* aboutBefore = About();
             Do(step);
@@ -240,8 +268,9 @@ private slots:
             if (step == Step::About) {
                 QVERIFY(!aboutBefore || About() == aboutBefore);
             }
-            // The start and weapon windows are never open together.
+            // The start and weapon windows are never open together, not even on the way.
             QVERIFY(!(IsOpen(Main()) && IsOpen(Weaps())));
+            QVERIFY2(!together.seen, qPrintable(Name(step)));
         }
         QCOMPARE(OpenWindows(), open);
         QCOMPARE(run_->run.ended, ended);

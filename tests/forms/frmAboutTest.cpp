@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "FixedTexts.h"
 #include "WindowTest.h"
 
 using namespace tolvane;
@@ -35,7 +36,8 @@ private slots:
         QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(42, 42));
         QCOMPARE(icon->pixmap().devicePixelRatio(), about->devicePixelRatioF());
         const QList<std::tuple<QString, QString, QRect>> labels = {
-            {"lblTitle", "Tolvane Script Generator v0.1 Beta", QRect(70, 16, 259, 32)},
+            {"lblTitle", "Tolvane Script Generator " + VersionText.toString(),
+             QRect(70, 16, 259, 32)},
             {"lblVersion", Credit + "\nhttps://tolvane.example.org/", QRect(72, 52, 227, 31)},
             {"lblDescription",
              "Note from me: Basicly I made this program to aid newbies and vet's alike in "

@@ -230,17 +230,17 @@ private slots:
         QTest::addColumn<QStringList>("values"); // box, text, box, text...
         QTest::addColumn<QString>("graphic");
         QTest::addColumn<QString>("script");
-        QStringList mossSword;
-        for (const golden::Field& field : golden::MossSwordFields) {
-            mossSword << field.box << field.value;
-        }
-        QTest::newRow("not craftable") << QStringList{"optSword", "optOnehand", "Option1"}
-                                       << mossSword << "Longsword" << golden::MossSword;
-        QStringList staff = mossSword;
-        staff[staff.indexOf("txtItemdef") + 1] = "i_gnarled_staff";
-        staff[staff.indexOf("txtName") + 1] = "Gnarled Staff";
-        staff[staff.indexOf("txtColor") + 1] = "";
-        staff << "txtResource1" << "12" << "txtResource2" << "I_Log" << "txtBS" << "55.5";
+        const auto typed = [](const QList<golden::Field>& fields) {
+            QStringList values;
+            for (const golden::Field& field : fields) {
+                values << field.box << field.value;
+            }
+            return values;
+        };
+        QTest::newRow("not craftable")
+            << QStringList{"optSword", "optOnehand", "Option1"} << typed(golden::MossSwordFields)
+            << "Longsword" << golden::MossSword;
+        const QStringList staff = typed(golden::GnarledStaffFields);
         QTest::newRow("craftable") << QStringList{"optStaff", "optTwohand", "optCraftyes"} << staff
                                    << "Gnarled Staff" << golden::GnarledStaff;
     }

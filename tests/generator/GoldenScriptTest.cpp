@@ -12,19 +12,33 @@ namespace {
 
 using golden::Banner;
 
-ScriptInputs MossSword() {
+// The inputs of a weapon as its boxes hold them, and its graphic.
+ScriptInputs Inputs(const QList<golden::Field>& fields, const QString& graphic) {
+    const auto value = [&fields](const char* box) { return golden::ValueOf(fields, box); };
     ScriptInputs in;
-    using golden::MossSwordValue;
-    in.definitionName = MossSwordValue("txtItemdef");
-    in.weaponName = MossSwordValue("txtName");
-    in.color = MossSwordValue("txtColor");
-    in.damageMin = MossSwordValue("txtDammin");
-    in.damageMax = MossSwordValue("txtDammax");
-    in.requiredStrength = MossSwordValue("txtStrength");
-    in.weight = MossSwordValue("txtWeight");
-    in.hitPoints = MossSwordValue("txtHP");
-    in.graphicRow = int(golden::Graphics.indexOf("Longsword"));
+    in.definitionName = value("txtItemdef");
+    in.weaponName = value("txtName");
+    in.color = value("txtColor");
+    in.damageMin = value("txtDammin");
+    in.damageMax = value("txtDammax");
+    in.requiredStrength = value("txtStrength");
+    in.weight = value("txtWeight");
+    in.hitPoints = value("txtHP");
+    for (const golden::Field& field : fields) {
+        if (field.box == "txtResource1") {
+            in.resourceAmount = field.value;
+        } else if (field.box == "txtResource2") {
+            in.resourceDefinitionName = field.value;
+        } else if (field.box == "txtBS") {
+            in.blacksmithing = field.value;
+        }
+    }
+    in.graphicRow = int(golden::Graphics.indexOf(graphic));
     return in;
+}
+
+ScriptInputs MossSword() {
+    return Inputs(golden::MossSwordFields, QStringLiteral("Longsword"));
 }
 
 TEST(GoldenScript, NonCraftingLayout) {
@@ -45,14 +59,7 @@ TEST(GoldenScript, CraftingLayoutWithStaff) {
     ChooseWeaponClass(vars, WeaponClassChoice::Staff);
     ChooseHands(vars, HandsChoice::Two);
     ChooseCrafting(vars, CraftingChoice::Yes);
-    ScriptInputs in = MossSword();
-    in.definitionName = QStringLiteral("i_gnarled_staff");
-    in.weaponName = QStringLiteral("Gnarled Staff");
-    in.color = QString();
-    in.resourceAmount = QStringLiteral("12");
-    in.resourceDefinitionName = QStringLiteral("I_Log");
-    in.blacksmithing = QStringLiteral("55.5");
-    in.graphicRow = 21;
+    const ScriptInputs in = Inputs(golden::GnarledStaffFields, QStringLiteral("Gnarled Staff"));
 
     ASSERT_TRUE(GenerateScript(vars, in).built());
     EXPECT_EQ(vars.strOutput, golden::GnarledStaff);

@@ -35,42 +35,49 @@ inline QStringList ReadLines(const char* name) {
 // Sword, One, No; the Moss Sword's values; Longsword.
 inline const QString MossSword = QString::fromUtf8(ReadData("moss-sword.txt"));
 
-// Staff, Two, Yes; i_gnarled_staff, Gnarled Staff, no colour, the Moss Sword's other values,
-// 12 I_Log, 55.5; Gnarled Staff: the crafting layout.
+// Staff, Two, Yes; the values of gnarled-staff-fields.tsv; Gnarled Staff: the crafting layout.
 inline const QString GnarledStaff = QString::fromUtf8(ReadData("gnarled-staff.txt"));
 
 // The lines every script starts with.
 inline const QString Banner = MossSword.left(MossSword.indexOf(QLatin1String("[Itemdef")));
 
-// The Moss Sword's values, in the order they are typed.
+// A weapon's values, in the order they are typed.
 struct Field {
     QString box;        // the box's object name
     QString spokenName; // what a screen reader calls it
     QString value;
 };
-inline const QList<Field> MossSwordFields = [] {
+
+// One box a line: object name, spoken name and value, tab-separated.
+inline QList<Field> ReadFields(const char* name) {
     QList<Field> fields;
-    for (const QString& line : ReadLines("moss-sword-fields.tsv")) {
+    for (const QString& line : ReadLines(name)) {
         const QStringList parts = line.split(u'\t');
         if (parts.size() != 3) {
-            std::fprintf(stderr, "moss-sword-fields.tsv: not box, name and value: %s\n",
-                         qPrintable(line));
+            std::fprintf(stderr, "%s: not box, name and value: %s\n", name, qPrintable(line));
             std::exit(1);
         }
         fields.push_back({parts[0], parts[1], parts[2]});
     }
     return fields;
-}();
+}
 
 // The value typed into the box of that object name.
-inline QString MossSwordValue(const QString& box) {
-    for (const Field& field : MossSwordFields) {
+inline QString ValueOf(const QList<Field>& fields, const QString& box) {
+    for (const Field& field : fields) {
         if (field.box == box) {
             return field.value;
         }
     }
-    std::fprintf(stderr, "moss-sword-fields.tsv has no %s\n", qPrintable(box));
+    std::fprintf(stderr, "the test data has no value for %s\n", qPrintable(box));
     std::exit(1);
+}
+
+inline const QList<Field> MossSwordFields = ReadFields("moss-sword-fields.tsv");
+inline const QList<Field> GnarledStaffFields = ReadFields("gnarled-staff-fields.tsv");
+
+inline QString MossSwordValue(const QString& box) {
+    return ValueOf(MossSwordFields, box);
 }
 
 // The weapon window's graphic list, top to bottom.

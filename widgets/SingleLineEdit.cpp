@@ -1,4 +1,4 @@
-#include "SingleLine.h"
+#include "SingleLineEdit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,0 +1,193 @@
+#include "OwnedWindows.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+
+namespace tolvane {
+
+namespace {
+
+bool IsOpen(const QWidget* window) {
+    return window && window->isVisible();
+}
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Wayland gives a client no way to raise or restore a window of its own, and compositors
+// honour an activation request only now and then; a window shown again comes to the front with
+// the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
+void ShowAgain(QWidget* window) {
+    window->hide();
+    // An X11 window manager withdraws a hidden window in its own time: mapped again at once,
+    // the same window may be lost between its states, or keep the one it had while minimised.
+    // A new native window starts afresh.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->windowHandle()) {
+        window->windowHandle()->destroy();
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // Where the platform never reports the state, Qt keeps the minimise it asked for.
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void Restore(QWidget* window) {
+    if (IsOpen(window) && window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+} // namespace
+
+OwnedWindows::OwnedWindows(const RunWindows& windows) : windows_(windows) {}
+
+bool OwnedWindows::BringToFront(QWidget* window) {
+    if (!IsOpen(window)) {
+        return false;
+    }
+    if (OnWayland()) {
+        ShowAgain(window);
+        return true;
+    }
+    Restore(window);
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+QWidget* OwnedWindows::OwnerOf(const QWidget* window) const {
+    if (!window || (window != windows_.output && window != windows_.about)) {
+        return nullptr;
+    }
+    QWidget* first = window == windows_.output ? windows_.weaps.data() : windows_.main.data();
+    QWidget* second = window == windows_.output ? windows_.main.data() : windows_.weaps.data();
+    for (QWidget* owner : {first, second}) {
+        if (IsOpen(owner)) {
+            return owner;
+        }
+    }
+    return nullptr;
+}
+
+void OwnedWindows::Attach(QWidget* window) {
+    if (!window || ended_) {
+        return;
+    }
+    QWidget* owner = OwnerOf(window);
+    QWindow* wanted = owner ? owner->windowHandle() : &owner_;
+    if (!wanted) {
+        return;
+    }
+    if (!owner && !owner_.handle()) {
+        owner_.create();
+    }
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle->transientParent() == wanted) {
+        return;
+    }
+    handle->setTransientParent(wanted);
+    // Every platform reads the owner only as the window is shown.
+    if (IsOpen(window)) {
+        ShowAgain(window);
+    }
+}
+
+void OwnedWindows::AttachOwnedWindows() {
+    Attach(windows_.output);
+    Attach(windows_.about);
+}
+
+void OwnedWindows::Show(QWidget* window, bool owned) {
+    // Also for a minimise button that the window manager offers all the same.
+    window->installEventFilter(this);
+    if (owned) {
+        Attach(window);
+        connect(window->windowHandle(), &QWindow::windowStateChanged, this,
+                [this, window](Qt::WindowState state) {
+                    if (state == Qt::WindowMinimized && OnWayland()) {
+                        Minimising(window);
+                    }
+                });
+    }
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+    }
+    window->adjustSize();
+    if (OnWayland()) {
+        // Qt's title bar there offers maximise even on a fixed-size window, and a window that
+        // keeps its size against a maximised state breaks the connection. Maximised, the
+        // window keeps its layout at its top left corner.
+        const QSize size = window->size();
+        if (QLayout* layout = window->layout()) {
+            layout->setSizeConstraint(QLayout::SetMinimumSize);
+        }
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(size);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool OwnedWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && OnWayland() &&
+        (watched == windows_.main || watched == windows_.weaps)) {
+        // Qt's Wayland plugin closes every window whose owner goes; a new owner follows once
+        // the move between windows is over.
+        const QWindow* closing = static_cast<QWidget*>(watched)->windowHandle();
+        for (QWidget* owned : {windows_.output.data(), windows_.about.data()}) {
+            if (owned && owned->windowHandle() && closing &&
+                owned->windowHandle()->transientParent() == closing) {
+                owned->windowHandle()->setTransientParent(nullptr);
+            }
+        }
+    }
+    if (event->type() == QEvent::WindowStateChange && watched != windows_.main &&
+        watched != windows_.weaps && static_cast<QWidget*>(watched)->isMinimized()) {
+        // Not while the window manager is still carrying out the minimise.
+        QMetaObject::invokeMethod(this, &OwnedWindows::KeepOwnedWindowsReachable,
+                                  Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OwnedWindows::Minimising(QWidget* window) {
+    // Not while Qt is still sending the request.
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = QPointer<QWidget>(window)] {
+            if (!ended_ && IsOpen(target) && !OwnerOf(target)) {
+                ShowAgain(target);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void OwnedWindows::Stop() {
+    ended_ = true;
+}
+
+void OwnedWindows::KeepOwnedWindowsReachable() {
+    if (ended_) {
+        return;
+    }
+    if (!IsOpen(windows_.weaps)) {
+        Restore(windows_.output);
+    }
+    if (!IsOpen(windows_.main)) {
+        Restore(windows_.about);
+    }
+}
+
+} // namespace tolvane
