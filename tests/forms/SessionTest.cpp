@@ -209,14 +209,16 @@ private:
         return order;
     }
 
-    void DoAll(const Steps& steps) {
+    // Stops at the first step that fails; the caller stops there too.
+    [[nodiscard]] bool DoAll(const Steps& steps) {
         for (const Step step : steps) {
             Do(step);
             if (QTest::currentTestFailed()) {
-                return;
+                return false;
             }
         }
         WaitForTheDesktop();
+        return true;
     }
 
 private slots:
@@ -419,8 +421,7 @@ private slots:
         QFETCH(Steps, steps);
         QFETCH(QString, output);
         QFETCH(QString, about);
-        DoAll(steps);
-        if (QTest::currentTestFailed()) {
+        if (!DoAll(steps)) {
             return;
         }
         for (const auto& [name, owner] : {std::pair{QString("output"), output}, {"about", about}}) {
@@ -455,7 +456,9 @@ private slots:
         QFETCH(Steps, steps);
         QFETCH(QString, owned);
         QFETCH(QString, owner);
-        DoAll(steps);
+        if (!DoAll(steps)) {
+            return;
+        }
         QWidget* below = Named(owner);
         below->raise();
         below->activateWindow();
@@ -480,7 +483,9 @@ private slots:
     void bringToFrontAfterMinimise() {
         QFETCH(Steps, steps);
         QFETCH(QString, window);
-        DoAll(steps.mid(0, steps.size() - 1));
+        if (!DoAll(steps.mid(0, steps.size() - 1))) {
+            return;
+        }
         QWidget* w = Named(window);
         if (!steps.contains(Step::MinimiseOutput) && !steps.contains(Step::MinimiseAbout)) {
             if (OnWayland()) {
@@ -522,7 +527,9 @@ private slots:
     void runNeverOutlivesItsWindows() {
         QFETCH(Steps, steps);
         QFETCH(QString, left);
-        DoAll(steps);
+        if (!DoAll(steps)) {
+            return;
+        }
         QWidget* window = Named(left);
         QVERIFY(IsOpen(window));
         QVERIFY(!window->isMinimized());
@@ -558,7 +565,9 @@ private slots:
             QSKIP("Windows gives these windows no maximise button and no other way to it");
         }
 #endif
-        DoAll(steps);
+        if (!DoAll(steps)) {
+            return;
+        }
         QWidget* w = Named(window);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto* button = w->findChild<QPushButton*>(child);
@@ -593,7 +602,9 @@ private slots:
         if (!OnWayland()) {
             QSKIP("the clipboard of X11 and Windows is checked by the window tests and Wine");
         }
-        DoAll({Step::Go, Step::Generate});
+        if (!DoAll({Step::Go, Step::Generate})) {
+            return;
+        }
         QWidget* output = Output();
         QVERIFY(Active(output));
         auto* text = output->findChild<QPlainTextEdit*>("txtOutput");
