@@ -3,7 +3,7 @@
 # Release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once cross-built for
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
-# Warnings fail the build. On CI the Linux half runs again on a fresh Debian 13.
+# Warnings fail the build (the ci presets). On CI the Linux half runs again on a fresh Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # "linux" runs the Linux half alone (as in the Debian 13 root below).
@@ -19,20 +19,18 @@ stage formatting
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 clang-format-19 --dry-run --Werror "${sources[@]}"
 
-run_preset() {
-  stage "$1"
-  cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-  cmake --build --preset "$1"
-  ctest --preset "$1" -j "$(nproc)"
-}
-
-run_preset default
+# Each stage is a CMake workflow (CMakePresets.json), which also runs by itself:
+# cmake --workflow --preset ci (or ci-sanitize; scripts/windows.sh --preset ci-windows).
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+stage default
+cmake --workflow --preset ci
 stage package
 bash scripts/package-check.sh
-run_preset sanitize
+stage sanitize
+cmake --workflow --preset ci-sanitize
 [ "$half" = linux ] && { stage "all passed"; exit 0; }
 stage windows
-TOLVANE_CMAKE_ARGS=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON bash scripts/windows.sh
+bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Linux half on a fresh Debian 13, in a root made with mmdebstrap

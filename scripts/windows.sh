@@ -6,21 +6,34 @@
 #   tolvane-script-generator-0.01-windows-x64.zip
 #   tolvane-script-generator-0.01-windows-x64-setup.exe
 #   SHA256SUMS, for the two
-# With --no-tests it only builds.
+# With --no-tests it only builds; --preset ci-windows fails on warnings, as the test command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset=windows
+tests=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-tests) tests=; shift ;;
+    --preset) preset=${2:?--preset needs windows or ci-windows}; shift 2 ;;
+    *) echo "windows.sh: unknown argument '$1' (--no-tests, --preset NAME)" >&2; exit 2 ;;
+  esac
+done
 bash scripts/deps.sh build windows
 
 TOLVANE_WINDOWS_QT=$(bash scripts/windows-qt.sh)
 export TOLVANE_WINDOWS_QT
 echo "== windows (Qt in $TOLVANE_WINDOWS_QT)"
-cmake --preset windows ${TOLVANE_CMAKE_ARGS:-} >/dev/null
-cmake --build --preset windows
-# The zip and the installer, by CPack.
-cpack --preset windows >/dev/null ||
+if [ -n "$tests" ]; then
+  # Configure, build, the zip and the installer by CPack, then the tests, which need both.
+  cmake --workflow --preset "$preset" ||
+    { echo "windows.sh: the $preset workflow failed (CPack keeps its logs in build/windows/_CPack_Packages)" >&2; exit 1; }
+  (cd build/windows && sha256sum --check --strict SHA256SUMS)
+  exit 0
+fi
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+cpack --preset "$preset" >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 (cd build/windows && sha256sum --check --strict SHA256SUMS)
-[ "${1:-}" = --no-tests ] && exit 0
-ctest --preset windows -j "$(nproc)"
