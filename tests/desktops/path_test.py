@@ -48,12 +48,23 @@ def probe(out):
         except OSError:
             continue
     with open(out, "w") as f:
-        json.dump({"sockets": sorted(held), "runtime": os.environ["XDG_RUNTIME_DIR"],
+        json.dump({"sockets": sorted(held), "files": {p: _identity(p) for p in held},
+                   "runtime": os.environ["XDG_RUNTIME_DIR"],
                    "home": os.environ["HOME"]}, f)
 
 
+def _identity(path):
+    """Tells a socket file from a later one at the same path (another test's X server may take
+    the display number as soon as it is free)."""
+    try:
+        info = os.lstat(path)
+    except OSError:
+        return None
+    return [info.st_ino, info.st_ctime_ns]
+
+
 def long_folder(top):
-    path = top
+    path = os.path.join(top, "a-folder-deep-in-a-home-like-many-clones")
     while len(path) < LONG:
         path = os.path.join(path, "a-folder-deep-in-a-home-like-many-clones")
     os.makedirs(path)
@@ -85,7 +96,7 @@ def check(kind):
         for path in paths:
             if len(path) > 107:
                 failures.append(f"the socket {path} is longer than a socket path may be")
-            if os.path.lexists(path):
+            if seen["files"].get(path) is not None and _identity(path) == seen["files"][path]:
                 failures.append(f"the socket {path} is left after the run")
         if os.path.lexists(folder):
             failures.append(f"the desktop's folder {folder} is left after the run")
