@@ -37,9 +37,11 @@ RETRIES = os.path.join(os.path.dirname(HERE), "retries.txt")
 
 # A Unix socket's path has 108 bytes with its terminating null. The longest name a server of
 # ours puts in a desktop's folder (atk-bridge's and the accessibility bus's, in at-spi/) is
-# under 40 characters; a base folder up to this long leaves them room.
+# under 40 characters; a base folder up to this long leaves them room. It also keeps
+# XDG_CONFIG_HOME under 93 characters, from which on fontconfig 2.14 leaks the names it makes
+# for its <include prefix="xdg"> (which fails every test under LeakSanitizer).
 SOCKET_PATH_MAX = 107
-_BASE_MAX = 40
+_BASE_MAX = 32
 _FOLDER_PREFIX = "tolvane-"
 
 _OUTSIDE = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY",
