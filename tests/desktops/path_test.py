@@ -8,7 +8,8 @@ every Unix socket that the desktop's processes hold. Then: the desktop started; 
 private (mode 0700) and not under the folder it was started from; every socket path fits, none
 is under that folder; and after the run none of them, nor the desktop's folder, is left, and
 nothing was written into the long folder. A second case kills run_on.py with SIGKILL while its
-desktop runs: its processes end, and the next run removes the folder it left.
+desktop runs: its processes end, its X server's socket goes, and the next run removes the
+folder it left.
 """
 
 import json
@@ -113,13 +114,18 @@ def killed(kind, deep):
     """run_on.py killed outright: its desktop ends, and its folder goes with the next run."""
     ready = os.path.join(os.path.dirname(deep), "up")
     runner = subprocess.Popen([sys.executable, RUN_ON, kind, str(TIMEOUT), "sh", "-c",
-                               'echo "$XDG_RUNTIME_DIR" >"$0"; exec sleep 60', ready], cwd=deep,
+                               'echo "$XDG_RUNTIME_DIR ${DISPLAY:-}" >"$0.new"; mv "$0.new" "$0"; '
+                               'exec sleep 60', ready], cwd=deep,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + TIMEOUT
     while not os.path.exists(ready) and runner.poll() is None and time.monotonic() < deadline:
         time.sleep(0.05)
     with open(ready) as f:
-        folder = os.path.dirname(f.read().strip())
+        runtime, *display = f.read().split()
+    folder = os.path.dirname(runtime)
+    # The X server's socket, which only a gentle end removes.
+    x_socket = "/tmp/.X11-unix/X" + display[0].lstrip(":") if display else None
+    x_before = _identity(x_socket) if x_socket else None
     sys.path.insert(0, HERE)
     import desktops
     below = desktops.descendants(runner.pid)
@@ -130,6 +136,8 @@ def killed(kind, deep):
         time.sleep(0.05)
     failures = [f"{kind}: process {p} outlived a killed run_on.py" for p in below
                 if os.path.exists(f"/proc/{p}") and not _zombie(p)]
+    if x_before is not None and _identity(x_socket) == x_before:
+        failures.append(f"{kind}: the socket {x_socket} outlived a killed run_on.py")
     subprocess.run([sys.executable, RUN_ON, kind, str(TIMEOUT), "true"], cwd=deep,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT + 30)
     if os.path.lexists(folder):
