@@ -390,6 +390,16 @@ class Desktop:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+class Offscreen(Desktop):
+    """No display at all: Qt's offscreen platform, in a private home and runtime folder (which
+    Qt would otherwise make as /tmp/runtime-USER, and leave)."""
+
+    kind = "offscreen"
+
+    def start(self):
+        self.env["QT_QPA_PLATFORM"] = "offscreen"
+
+
 class X11(Desktop):
     """Xvfb with openbox; QT_QPA_PLATFORM=xcb."""
 
@@ -482,7 +492,8 @@ class Wine(X11):
     kind = "wine"
 
 
-KINDS = {desktop.kind: desktop for desktop in (X11, X11Accessible, Weston, Mutter, Wine)}
+KINDS = {desktop.kind: desktop for desktop in (Offscreen, X11, X11Accessible, Weston, Mutter,
+                                               Wine)}
 
 
 def make(kind):

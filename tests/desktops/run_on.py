@@ -4,6 +4,7 @@
     run_on.py --hold STATE KIND SECONDS
 
 KIND is one of desktops.KINDS (see desktops.py for each):
+  offscreen no display: Qt's offscreen platform, in a private home and runtime folder.
   x11       Xvfb with openbox; QT_QPA_PLATFORM=xcb.
   x11-a11y  x11 with a session bus and the accessibility bus, a screen reader switched on.
   weston    weston with its desktop shell, nested in a private Xvfb; QT_QPA_PLATFORM=wayland.
