@@ -556,8 +556,8 @@ def run(kind, timeout, command):
             if status != 0:
                 desktop.show_logs()
                 used = desktop.retries_used()
-                print("retries used in this run: " + ("; ".join(used) if used else "none"),
-                      flush=True)
+                print("retries used in this run:" +
+                      ("".join("\n  " + line for line in used) if used else " none"), flush=True)
             desktop.remove()
     return status
 
