@@ -570,12 +570,14 @@ def hold(kind, state, seconds):
     pid = os.fork()
     if pid:
         os.close(write_end)
-        with os.fdopen(read_end) as answer:
+        with os.fdopen(read_end, errors="replace") as answer:
             line = answer.readline().strip()
-        if line != "ready":
-            print(f"FAIL: {line or 'the desktop holder ended'}", file=sys.stderr, flush=True)
+            if line == "ready":
+                return 0
+            # The one line, then the servers' logs.
+            print(f"FAIL: {line or 'the desktop holder ended'}\n{answer.read()}",
+                  file=sys.stderr, end="", flush=True)
             return 1
-        return 0
     # The holder: out of the caller's session and pipes, so that a test runner does not wait
     # for it.
     os.close(read_end)
@@ -600,7 +602,11 @@ def hold(kind, state, seconds):
         status = 0
     except (DesktopError, OSError) as error:
         if write_end >= 0:
-            os.write(write_end, f"{error}\n".encode())
+            os.dup2(write_end, 1)
+            print(error, flush=True)
+            if desktop is not None:
+                desktop.show_logs()
+            os.dup2(null, 1)
     except KeyboardInterrupt:
         status = 0
     finally:
