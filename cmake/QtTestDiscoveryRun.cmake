@@ -21,7 +21,8 @@ endif()
 file(REMOVE_RECURSE ${runtime})
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${listing}")
 if(NOT status EQUAL 0 OR NOT functions)
-  add_test(${prefix}NOT_DISCOVERED ${CMAKE_COMMAND} -E echo
+  # (ctest, which reads this, has no CMAKE_COMMAND of its own.)
+  add_test(${prefix}NOT_DISCOVERED ${cmake_command} -E echo
            "${program} -functions failed (${status}): ${errors}")
   set_tests_properties(${prefix}NOT_DISCOVERED PROPERTIES WILL_FAIL TRUE)
   return()
