@@ -4,7 +4,7 @@
 #   qtest_discover_tests(TARGET PREFIX Name. [ARGS ...] [ENVIRONMENT ...] [FIXTURES ...]
 #                        [LOCKS ...] [LAUNCHER command ...])
 #
-# A LAUNCHER runs each test (not the listing), as x-display.sh does with a display of its own.
+# A LAUNCHER runs each test (not the listing), as run_on.py does on a desktop of its own.
 set(_qtest_discovery_script ${CMAKE_CURRENT_LIST_DIR}/QtTestDiscoveryRun.cmake)
 
 function(qtest_discover_tests target)
@@ -20,6 +20,7 @@ set(environment [==[${arg_ENVIRONMENT}]==])
 set(fixtures [==[${arg_FIXTURES}]==])
 set(locks [==[${arg_LOCKS}]==])
 set(launcher [==[${arg_LAUNCHER}]==])
+set(cmake_command [==[${CMAKE_COMMAND}]==])
 include([==[${_qtest_discovery_script}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

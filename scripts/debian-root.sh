@@ -10,7 +10,11 @@
 #                 (with the network, which other runs do not have: they have loopback alone)
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #       --keep    a folder of this machine to see as /keep, the one way for results to come out
-#   TOLVANE_CACHE=DIR   where the roots are kept (default ~/.cache/tolvane)
+#   TOLVANE_CACHE=DIR   where the roots are kept (default root's ~/.cache/tolvane)
+#
+# The roots are root's files, made and used as root. Run by another user, the script goes
+# through sudo and keeps them in root's home (/root/.cache/tolvane), never in the user's; only
+# its logs go to the user's ~/.cache/tolvane/logs, as that user's files, for reading.
 #
 # The roots are made once and kept: the bare one under a name made from the suite and its recipe,
 # the one with deps.sh's packages under a name made from that package list, so a changed list
@@ -41,15 +45,25 @@ shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux
 
 if [ "$(id -u)" -ne 0 ]; then
-  # chroot, mounts and mmdebstrap's root mode all need root.
-  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} ${keep:+--keep "$keep"} \
-    --src "$src" "$suite" "$@"
+  # chroot, mounts and mmdebstrap's root mode all need root. The logs' folder is the user's own,
+  # made here before root writes in it.
+  TOLVANE_LOGS=${XDG_CACHE_HOME:-$HOME/.cache}/tolvane/logs
+  mkdir -p "$TOLVANE_LOGS" || fail "cannot make $TOLVANE_LOGS"
+  export TOLVANE_LOGS
+  exec sudo -H --preserve-env=CI,TOLVANE_CACHE,TOLVANE_LOGS bash "$0" ${bare:+--bare} \
+    ${keep:+--keep "$keep"} --src "$src" "$suite" "$@"
 fi
 bash "$here/scripts/deps.sh" roots
 
 cache=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
-logs=$cache/logs
+logs=${TOLVANE_LOGS:-$cache/logs}
 mkdir -p "$cache" "$logs"
+new_log() { # NAME: a fresh log file, owned by whoever owns the logs' folder
+  local log=$logs/$1.log
+  : >"$log"
+  chown --reference="$logs" "$log"
+  echo "$log"
+}
 
 # The Debian mirror this machine's apt uses: the entries for its own release and for its security
 # updates, as "URI SUITE" pairs, from both the one-line and the deb822 form.
@@ -121,7 +135,7 @@ exec 9>"$cache/.lock-debian-$suite"
 flock 9 # one maker per suite; a second run waits and then finds the root made
 
 if [ ! -f "$base/.complete" ]; then
-  log=$logs/$base_name.log
+  log=$(new_log "$base_name")
   echo "debian-root: making the bare $suite root (log: $log)"
   rm -rf "$base.partial"
   # Its own mounts too stay in a namespace of their own, whatever becomes of it.
@@ -142,7 +156,7 @@ else
   name=debian-$suite-$( { echo "$base_name"; echo "$list"; } | sha256sum | cut -c1-12)
   root=$cache/$name
   if [ ! -f "$root/.complete" ]; then
-    log=$logs/$name.log
+    log=$(new_log "$name")
     echo "debian-root: installing deps.sh's packages in a new $suite root (log: $log)"
     rm -rf "$root.partial"
     cp -a "$base" "$root.partial"

@@ -27,9 +27,12 @@ dpkg-deb --field "$deb" Package Version Maintainer Depends
 sha256sum --check --strict SHA256SUMS
 
 echo "== lintian"
-# Every tag down to the notes shown, and a failure for any error or warning.
-lintian --display-level '>=info' --fail-on error,warning "$deb" ||
-  { echo "lintian found errors or warnings in $deb" >&2; exit 1; }
+# Every tag down to the notes shown, and a failure for any error or warning. Its temporary files
+# go in a folder of its own: it leaves one (mldbm-elf-*) behind in /tmp.
+lintian_tmp=$(mktemp -d)
+TMPDIR=$lintian_tmp lintian --display-level '>=info' --fail-on error,warning "$deb" ||
+  { rm -rf "$lintian_tmp"; echo "lintian found errors or warnings in $deb" >&2; exit 1; }
+rm -rf "$lintian_tmp"
 
 echo "== hardening"
 # What every compile and link of the tool was given: Debian's hardening flags.

@@ -3,20 +3,17 @@
 # script with real clicks and typing, and captures each window into docs/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh build shots
-cmake --preset app >/dev/null
-cmake --build --preset app >/dev/null
-
 out=docs/screenshots
-mkdir -p "$out"
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-trap 'kill $tool $xvfb 2>/dev/null || true' EXIT
-sleep 1
+if [ "${1:-}" != --on-desktop ]; then
+  bash scripts/deps.sh build shots
+  cmake --preset app >/dev/null
+  cmake --build --preset app >/dev/null
+  mkdir -p "$out"
+  # The test desktop with a window manager, as the tests use it; it ends with everything on it.
+  exec /usr/bin/python3 tests/desktops/run_on.py x11 300 bash scripts/screenshots.sh --on-desktop
+fi
+
 ./build/app/app/tolvane-script-generator >/dev/null 2>&1 &
-tool=$!
 
 window() { # waits for a window whose caption starts with $1 and prints its id
   for _ in $(seq 50); do

@@ -1,5 +1,5 @@
-"""What Orca itself says: starts Debian's Orca and the real tool in a throw-away desktop (see
-desktop.py), walks one window by keyboard (xdotool) and compares every utterance with a
+"""What Orca itself says: starts Debian's Orca and the real tool in a throw-away desktop (the
+x11-a11y one of tests/desktops/desktops.py), walks one window by keyboard (xdotool) and compares every utterance with a
 transcript kept as data (transcripts/*.txt).
 
     orca_test.py TOOL TRANSCRIPT [--dump]
@@ -33,16 +33,15 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "desktops"))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 
-import desktop  # noqa: E402
+import desktops  # noqa: E402
 
 TIMEOUT = 15  # seconds for Orca to say what a step expects
 QUIET = 1.0  # seconds of silence that end a step when dumping, and the walk
 SKIPPED = 77  # the exit status ctest takes for a skipped test
 RETRY_AFTER = 3  # seconds of silence after a menu's access key: see expect()
-MENU_RETRIES = 3
 
 
 class Failure(Exception):
@@ -78,8 +77,12 @@ def outside(passed, timeout):
                              ("speech-dispatcher", "speech-dispatcher")):
         if not shutil.which(program):
             return one_line_failure(f"{program} is not installed (Debian package {package})")
-    # The mount point of the namespace's own temporary folder; empty, and removed after.
-    mount_point = tempfile.mkdtemp(prefix="tolvane-orca-", dir=os.getcwd())
+    # The mount point of the namespace's own temporary folder, short for the sockets in it;
+    # empty, and removed after.
+    try:
+        mount_point = desktops.private_folder("orca")
+    except desktops.DesktopError as error:
+        return one_line_failure(str(error))
     try:
         user = [] if os.geteuid() == 0 else ["--map-root-user"]
         command = ["unshare", *user, "--pid", "--fork", "--kill-child", "--mount-proc",
@@ -97,12 +100,12 @@ def outside(passed, timeout):
 def in_namespace(passed, timeout, private_tmp):
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=700", "tolvane-orca", private_tmp],
                    check=True)
-    # The desktop's home and stale-folder clean-up stay within this namespace's folder; the
+    # The desktop's folder and stale-folder clean-up stay within this namespace's folder; the
     # X display's lock and socket stay in the shared /tmp, so that displays are not shared.
     os.environ["TMPDIR"] = private_tmp
     tempfile.tempdir = None
     command = [sys.executable, os.path.abspath(__file__), "--stage", "desktop", *passed]
-    return desktop.run(command, timeout)
+    return desktops.run("x11-a11y", timeout, command)
 
 
 def orca_major():
@@ -260,7 +263,7 @@ class Walk:
         log = self.log_file(name)
         try:
             process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                       preexec_fn=desktop.die_with_parent)
+                                       preexec_fn=desktops.die_with_parent)
         except OSError as error:
             raise Failure(f"{name} could not be started: {error}") from None
         self.processes[name] = (process, log)
@@ -282,8 +285,8 @@ class Walk:
                                   f"{ended} while waiting for {what}")
             return condition()
         try:
-            return desktop.wait_for(checked, timeout, what)
-        except desktop.DesktopError as error:
+            return desktops.wait_for(checked, timeout, what)
+        except desktops.DesktopError as error:
             raise Failure(f"{failure}: {error}" if failure else str(error)) from None
 
     # -- speech --------------------------------------------------------------------------------
@@ -326,14 +329,16 @@ class Walk:
                                                       not self.more_to_come(have, wants))
 
         try:
-            for _ in range(MENU_RETRIES):
+            retries = desktops.retry_bound("orca-menu-key")
+            for attempt in range(retries):
                 if not step.startswith("key alt+") or not wants[0] or \
                         self.wait_quietly(complete, RETRY_AFTER) or said():
                     break
                 # Qt holds each key back until the screen reader has seen it, but not the
                 # menu's access key: on a busy machine the held-back Alt arrives after it, as
                 # a lone Alt, and closes the menu just opened. Escape, and again.
-                print(f'note: nothing heard after "{step}"; Escape, and again', flush=True)
+                desktops.note_retry("orca-menu-key", f'nothing heard after "{step}"; Escape, '
+                                    f'and again ({attempt + 1} of {retries})')
                 self.play("key Escape")
                 self.play(step)
             self.wait(complete, "Orca to say what the transcript says")

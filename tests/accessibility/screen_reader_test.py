@@ -19,10 +19,10 @@ import time
 import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "desktops"))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 
-import desktop  # noqa: E402
+import desktops  # noqa: E402
 
 TIMEOUT = 20  # seconds for any one thing to happen
 
@@ -61,7 +61,7 @@ def main():
     if not args.inside:
         command = [sys.executable, os.path.abspath(__file__), "--inside", args.tool,
                    args.scenario, "--facts", args.facts] + (["--dump"] if args.dump else [])
-        sys.exit(desktop.run(command, args.timeout))
+        sys.exit(desktops.run("x11-a11y", args.timeout, command))
     sys.exit(Inside(args.tool, args.dump).run(SCENARIOS[args.scenario]))
 
 
@@ -83,7 +83,7 @@ class Inside:
         log = open(os.path.join(os.environ["HOME"], "tool.log"), "w+")
         try:
             self.tool = subprocess.Popen([self.tool_path], stdout=log, stderr=log,
-                                         preexec_fn=desktop.die_with_parent)
+                                         preexec_fn=desktops.die_with_parent)
             self.app = self.wait(self.find_app, "the tool on the accessibility bus")
             # Every answer fresh from the tool, never from the bus library's cache.
             self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
@@ -136,8 +136,8 @@ class Inside:
             except Exception:  # the tree changes while it is read
                 return None
         try:
-            return desktop.wait_for(checked, timeout, what)
-        except desktop.DesktopError as error:
+            return desktops.wait_for(checked, timeout, what)
+        except desktops.DesktopError as error:
             raise Failure(str(error)) from None
 
     def find_app(self):

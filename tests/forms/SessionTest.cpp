@@ -12,6 +12,7 @@
 #endif
 
 #include "Golden.h"
+#include "Retries.h"
 #include "WaylandTrace.h"
 #include "WindowTest.h"
 
@@ -617,9 +618,11 @@ private slots:
         environment.remove("WAYLAND_DEBUG");
         paste.setProcessEnvironment(environment);
         // The copy reaches the compositor as this program's requests next go out; a paste that
-        // comes first finds nothing yet, and asks again.
+        // comes first finds nothing yet, and asks again (a known retry).
         QByteArray complaint;
+        int asked = 0;
         const auto pasted = [&] {
+            ++asked;
             paste.start("wl-paste", {"--no-newline", "--type", "text/plain;charset=utf-8"});
             if (!paste.waitForStarted(5000)) {
                 return true;
@@ -630,7 +633,14 @@ private slots:
             return paste.state() != QProcess::NotRunning || paste.exitCode() == 0 ||
                    !complaint.contains("No selection");
         };
-        QVERIFY(QTest::qWaitFor(pasted, 10000));
+        const int seconds = RetryBound("wl-paste");
+        const bool answered = QTest::qWaitFor(pasted, seconds * 1000);
+        if (asked > 1) {
+            NoteRetry(
+                "wl-paste",
+                QString("no selection yet; asked %1 times within %2 s").arg(asked).arg(seconds));
+        }
+        QVERIFY(answered);
         QCOMPARE(paste.state(), QProcess::NotRunning);
         QVERIFY2(paste.exitCode() == 0, complaint.constData());
         QCOMPARE(paste.readAllStandardOutput(), golden::MossSword.toUtf8());

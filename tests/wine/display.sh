@@ -1,53 +1,74 @@
 #!/usr/bin/env bash
 # Starts or stops the private X display, window manager and Wine server that the Windows window
 # tests share. Usage: display.sh start PREFIX WARM-UP.exe | display.sh stop PREFIX
+# The display is the "wine" desktop of tests/desktops/desktops.py, held open between the two
+# (PREFIX/display holds "DISPLAY HOLDER-PID FOLDER"); its home, logs and caches are in its
+# private folder, which goes with it.
 set -euo pipefail
 action=$1
 prefix=$2
 state=$prefix/display
+here=$(cd "$(dirname "$0")" && pwd)
+tests=$(dirname "$here")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop_display() {
-  if [ -f "$state" ]; then
-    read -r display xvfb wm <"$state" || true
-    kill "${wm:-0}" "${xvfb:-0}" 2>/dev/null || true
-    rm -f "$state"
+  [ -f "$state" ] || return 0
+  local display holder folder
+  read -r display holder folder <"$state" || true
+  if [ -n "${holder:-}" ] && kill -TERM "$holder" 2>/dev/null; then
+    # The holder stops the display and removes its folder and the state file.
+    for _ in $(seq 300); do
+      kill -0 "$holder" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+  rm -f "$state"
+}
+
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w || true
+  # Debian's Wine keeps its server's socket in ${TMPDIR:-/tmp}/wine-XXXXXX, named in the
+  # prefix, and leaves the folder behind once the server has ended.
+  local name folder
+  name=$(cat "$prefix/wineserver" 2>/dev/null) || return 0
+  folder=${TMPDIR:-/tmp}/$name
+  case "$name" in wine-??????) ;; *) return 0 ;; esac
+  if [ -d "$folder" ] && [ -O "$folder" ] && [ -z "$(find "$folder" -type s -print -quit)" ]; then
+    rm -rf "$folder"
   fi
 }
 
 case "$action" in
-  stop) stop_display; wineserver -k 2>/dev/null || true; timeout 30 wineserver -w || true; exit 0 ;;
+  stop) stop_wine; stop_display; exit 0 ;;
   start) ;;
   *) echo "usage: display.sh start|stop PREFIX" >&2; exit 2 ;;
 esac
 
 stop_display
 [ -f "$prefix/.ready" ] || { echo "no Wine prefix at $prefix" >&2; exit 1; }
-# A free display number: -displayfd lets the server pick one and tell us.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$fifo" || { rm -f "$fifo"; echo "Xvfb did not start" >&2; exit 1; }
-rm -f "$fifo"
-display=:$number
-DISPLAY=$display setsid openbox >/dev/null 2>&1 &
-wm=$!
-echo "$display $xvfb $wm" >"$state"
+# Held for the whole suite, and never longer than a suite may take.
+/usr/bin/python3 "$tests/desktops/run_on.py" --hold "$state" wine 7200 ||
+  { echo "no display for Wine" >&2; exit 1; }
+read -r display _ folder <"$state"
+export DISPLAY=$display
+# What Wine's graphics would cache goes with the display's folder.
+export XDG_CACHE_HOME=$folder/home/.cache
 # One Wine server for every test, instead of one started and stopped for each.
 # It returns once it is serving, in the background (or at once if one is running already).
-DISPLAY=$display wineserver -p >/dev/null 2>&1 </dev/null || true
+wineserver -p >/dev/null 2>&1 </dev/null || true
 # The first window starts Wine's desktop and services, which stay: started once here, they are
 # not raced for by tests starting together.
-warmed=
-for _ in 1 2 3; do
-  DISPLAY=$display timeout 120 wine "$3" >/dev/null 2>&1 </dev/null && { warmed=1; break; }
-  sleep 1
+retries=$(awk '$1 == "wine-warm-up" { print $2 }' "$tests/retries.txt")
+for try in $(seq 0 "$retries"); do
+  if [ "$try" -gt 0 ]; then
+    echo "retry used: wine-warm-up: Wine's first window ended early; again ($try of $retries)"
+    sleep 1
+  fi
+  timeout 120 wine "$3" >/dev/null 2>&1 </dev/null && exit 0
 done
-[ -n "$warmed" ] || { echo "Wine does not open windows on $display in $prefix" >&2; exit 1; }
-for _ in $(seq 50); do
-  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && exit 0
-  sleep 0.1
-done
-echo "the display $display did not come up" >&2
+echo "Wine does not open windows on $display in $prefix" >&2
+stop_wine
+stop_display
 exit 1
