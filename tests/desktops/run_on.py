@@ -9,16 +9,22 @@ KIND is one of:
           plugin ends the program on the first key event without one); QT_QPA_PLATFORM=wayland.
   mutter  GNOME's compositor, headless with a virtual monitor, on a private session bus;
           QT_QPA_PLATFORM=wayland.
+  sway    the tiling compositor, nested in a private Xvfb for its seat as weston is; run by
+          root, an ordinary user of a user namespace of its own (it refuses to run as root);
+          QT_QPA_PLATFORM=wayland. SWAYSOCK names its IPC socket, for swaymsg.
+  sway-xwayland
+          the same with Xwayland; QT_QPA_PLATFORM=xcb on Xwayland's DISPLAY.
 
-Each run has its own home and XDG_RUNTIME_DIR in a folder made in the current one, its own
+Each run has its own home and XDG_RUNTIME_DIR in a folder made in the current one (sway's
+runtime folder is a short one under /tmp, for its sockets' paths), its own
 display numbers (Xvfb -displayfd), Wayland socket and, for mutter, session bus, and nothing of
 the desktop it is started from. Every
 process started on the way stays below this one (it is their subreaper) and is stopped when the
 command ends, fails or overruns SECONDS, and when this process is interrupted or terminated;
 a SIGKILL of this process takes its children with it. A desktop that fails to start fails the
 run with one line naming it and its log. WAYLAND_DEBUG and the like pass through; the command
-finds the compositor's log in TOLVANE_DESKTOP_LOG, and weston's own X display (for screenshots
-and real clicks) in TOLVANE_NESTED_DISPLAY.
+finds the compositor's log in TOLVANE_DESKTOP_LOG, and weston's or sway's own X display (for
+screenshots and real clicks) in TOLVANE_NESTED_DISPLAY.
 """
 
 import ctypes
@@ -82,6 +88,67 @@ def _reap():
             return
 
 
+def _start_sway(desktop, env, xwayland):
+    """Starts sway for the Desktop and returns the command's environment.
+
+    sway refuses to run as root; as root it runs in a user namespace where it is an ordinary
+    user that is still this one outside, so the sockets and files it makes are ours, and it can
+    gain no root back. Its runtime folder is a short private one under /tmp (socket paths are
+    short), removed with the desktop."""
+    runtime = tempfile.mkdtemp(prefix="sway.", dir="/tmp")
+    desktop.folders.append(runtime)
+    config = os.path.join(desktop.home, "sway.config")
+    with open(config, "w") as out:
+        # Debian's own answer to a window's activation request, whatever a later default.
+        out.write("focus_on_window_activation urgent\n")
+        if xwayland:
+            out.write("xwayland force\n"
+                      f"exec printenv DISPLAY > {runtime}/display.new && "
+                      f"mv {runtime}/display.new {runtime}/display\n")
+        else:
+            out.write("xwayland disable\n")
+    nested = dict(env, DISPLAY=desktop._xvfb("1280x1024"), XDG_RUNTIME_DIR=runtime,
+                  WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1")
+    argv = ["sway", "--debug", "--config", config]
+    if os.geteuid() == 0:
+        argv = ["unshare", "--user", "--map-user=1000", "--map-group=1000", "--"] + argv
+    sway = desktop._start(argv, nested, "sway")
+
+    def sockets(prefix, suffix):
+        return [name for name in os.listdir(runtime)
+                if name.startswith(prefix) and name.endswith(suffix)]
+
+    def wayland():
+        return [name for name in sockets("wayland-", "") if not name.endswith(".lock")]
+
+    def ready():
+        # The IPC socket comes after the Wayland one.
+        if not sockets("sway-ipc.", ".sock") or not wayland():
+            return False
+        return not xwayland or os.path.exists(os.path.join(runtime, "display"))
+
+    desktop._wait_for(ready, sway, "sway", "sway")
+    socket = wayland()[0]
+    env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
+               SWAYSOCK=os.path.join(runtime, sockets("sway-ipc.", ".sock")[0]),
+               QT_QPA_PLATFORM="wayland",
+               TOLVANE_DESKTOP_LOG=desktop._log("sway"),
+               TOLVANE_NESTED_DISPLAY=nested["DISPLAY"])
+    if xwayland:
+        with open(os.path.join(runtime, "display")) as display:
+            env["DISPLAY"] = display.read().strip()
+
+        def managed():
+            check = subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"],
+                                   env=env, capture_output=True, text=True)
+            return "window id" in check.stdout
+
+        desktop._wait_for(managed, sway, "Xwayland under sway", "sway")
+        env["QT_QPA_PLATFORM"] = "xcb"
+    desktop.runtime = runtime
+    return env
+
+
 class Desktop:
     def __init__(self, kind):
         self.kind = kind
@@ -90,6 +157,8 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix=f"desktop-{kind}.", dir=os.getcwd())
         self.runtime = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime, 0o700)
+        # Folders of the run made elsewhere, removed with it.
+        self.folders = []
         self.env = {name: value for name, value in os.environ.items()
                     if name not in _OUTSIDE and not name.startswith(("XDG_", "QT_"))}
         self.env.update({
@@ -198,6 +267,8 @@ class Desktop:
                            "mutter", "mutter")
             env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
                        TOLVANE_DESKTOP_LOG=self._log("mutter"))
+        elif self.kind in ("sway", "sway-xwayland"):
+            env = _start_sway(self, env, self.kind == "sway-xwayland")
         else:
             raise DesktopError("no such desktop: " + self.kind)
         self.env = env
@@ -248,8 +319,11 @@ class Desktop:
             print("  " + lines[i], flush=True)
         return "\n".join(lines)
 
-    def remove(self):
-        shutil.rmtree(self.home, ignore_errors=True)
+    def remove(self, keep_logs=False):
+        if not keep_logs:
+            shutil.rmtree(self.home, ignore_errors=True)
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def _raise_on_signal(signum, frame):
@@ -297,8 +371,7 @@ def run(kind, timeout, command):
         except DesktopError as error:
             print(f"FAIL: {error}", flush=True)
             status = 1
-        if not keep:
-            desktop.remove()
+        desktop.remove(keep_logs=keep)
     return status
 
 
