@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -43,6 +46,65 @@ QString Xprop(const QStringList& arguments) {
     return QString::fromLatin1(xprop.readAllStandardOutput());
 }
 #endif
+
+// Under sway, which says where its socket is.
+bool UnderSway() {
+    return qEnvironmentVariableIsSet("SWAYSOCK");
+}
+
+// A window as sway's tree shows it.
+struct SwayView {
+    bool found = false;
+    bool floating = false;
+    bool focused = false;
+    QRect frame;       // with sway's border and title, on the output
+    QRect content;     // the window itself, on the output
+    QRect output;      // the output it is on
+    int stacking = -1; // among the floating windows of its workspace, the bottom one first
+};
+
+void FindInSwayTree(const QJsonObject& node, const QString& title, QRect output, SwayView& view) {
+    const auto rect = [](const QJsonValue& r) {
+        return QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt());
+    };
+    if (node["type"].toString() == "output") {
+        output = rect(node["rect"]);
+    }
+    const QJsonArray floating = node["floating_nodes"].toArray();
+    for (const QString key : {"nodes", "floating_nodes"}) {
+        const QJsonArray children = node[key].toArray();
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const QJsonObject child = children[i].toObject();
+            if (child["name"].toString() == title && child["pid"].toInt() != 0) {
+                view.found = true;
+                view.floating = key == "floating_nodes";
+                view.focused = child["focused"].toBool();
+                view.frame = rect(child["rect"]);
+                view.content = rect(child["window_rect"]).translated(view.frame.topLeft());
+                view.output = output;
+                view.stacking = view.floating ? int(i) : -1;
+                return;
+            }
+            FindInSwayTree(child, title, output, view);
+            if (view.found) {
+                return;
+            }
+        }
+    }
+}
+
+SwayView InSway(const QWidget* window) {
+    QProcess swaymsg;
+    swaymsg.start("swaymsg", {"--raw", "--type", "get_tree"});
+    SwayView view;
+    if (!swaymsg.waitForFinished(10000) || swaymsg.exitCode() != 0) {
+        qWarning("swaymsg: %s", qPrintable(swaymsg.errorString() + swaymsg.readAllStandardError()));
+        return view;
+    }
+    FindInSwayTree(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(),
+                   window->windowTitle(), {}, view);
+    return view;
+}
 
 // Lets the window manager or compositor carry out what it was asked; there is no event for
 // "nothing more is coming", so this gives it a moment after its last event.
@@ -556,6 +618,41 @@ private slots:
         }
         WaitForTheDesktop();
         QCOMPARE(w->size(), size);
+        QCOMPARE(run_->run.ended, 0);
+    }
+
+    // A tiling compositor floats a window of a fixed size at that size: tiled, the start and the
+    // weapon window would be cut to a tile, their buttons out of reach.
+    void floatsAtItsOwnSize_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("start window") << Steps{} << "main";
+        QTest::newRow("weapon window") << Steps{Go} << "weaps";
+        QTest::newRow("start window again") << Steps{Go, Back} << "main";
+        QTest::newRow("output window") << Steps{Go, Generate} << "output";
+        QTest::newRow("about window") << Steps{About} << "about";
+    }
+
+    void floatsAtItsOwnSize() {
+        if (!UnderSway()) {
+            QSKIP("for a tiling compositor");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        DoAll(steps);
+        QWidget* w = Named(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        SwayView view;
+        QVERIFY(QTest::qWaitFor([&] { return (view = InSway(w)).found; }, 5000));
+        QVERIFY2(view.floating, "tiled");
+        QCOMPARE(view.content.size(), w->size());
+        // Wholly on the screen, so that every control can be reached.
+        QVERIFY2(view.output.contains(view.frame), qPrintable(QString("%1,%2 %3x%4")
+                                                                  .arg(view.frame.x())
+                                                                  .arg(view.frame.y())
+                                                                  .arg(view.frame.width())
+                                                                  .arg(view.frame.height())));
         QCOMPARE(run_->run.ended, 0);
     }
 
