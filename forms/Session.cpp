@@ -62,6 +62,15 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// An X server that is a Wayland compositor's client names its screens so. There the compositor
+// decides on an X window's activation as on a Wayland one's (sway only marks the window urgent),
+// and a window mapped again comes to the front as there.
+bool OnXwayland() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return QGuiApplication::platformName() == QLatin1String("xcb") && screen &&
+           screen->name().startsWith(QLatin1String("XWAYLAND"));
+}
+
 // Wayland gives a client no way to raise or restore a window of its own, and compositors
 // honour an activation request only now and then; a window shown again comes to the front with
 // the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
@@ -142,7 +151,7 @@ bool Session::BringToFront(QWidget* window) {
     if (!IsOpen(window)) {
         return false;
     }
-    if (OnWayland()) {
+    if (OnWayland() || OnXwayland()) {
         ShowAgain(window);
         return true;
     }

@@ -656,6 +656,72 @@ private slots:
         QCOMPARE(run_->run.ended, 0);
     }
 
+    // The user clicks the window below, which covers the output or About window; "Generate!" or
+    // Help > About then brings it back on top with the keyboard, also where the compositor only
+    // marks a window that asks for the keyboard as urgent (sway, also through Xwayland).
+    void bringToFrontAfterAClickOnItsOwner_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Step>("bringing");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("generate") << Steps{Go, Generate} << "weaps" << GenerateAgain << "output";
+        QTest::newRow("help about") << Steps{About} << "main" << About << "about";
+        QTest::newRow("help about, output open")
+            << Steps{Go, Generate, Back, About} << "main" << About << "about";
+    }
+
+    void bringToFrontAfterAClickOnItsOwner() {
+        if (!UnderSway()) {
+            QSKIP("clicks through sway's own display");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, clicked);
+        QFETCH(Step, bringing);
+        QFETCH(QString, window);
+        DoAll(steps);
+        QWidget* below = Named(clicked);
+        QWidget* w = Named(window);
+        SwayView owned;
+        SwayView owner;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (owned = InSway(w)).found && (owner = InSway(below)).found; }, 5000));
+        // A point of the window below that the other one does not cover, off its controls.
+        QPoint point;
+        for (const QPoint corner : {owner.content.bottomLeft() + QPoint(3, -3),
+                                    owner.content.bottomRight() + QPoint(-3, -3)}) {
+            if (!owned.frame.contains(corner)) {
+                point = corner;
+            }
+        }
+        QVERIFY(!point.isNull());
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", qEnvironmentVariable("TOLVANE_NESTED_DISPLAY"));
+        xdotool.setProcessEnvironment(environment);
+        // Without --sync, which waits for ever where the pointer is already there.
+        xdotool.start("xdotool", {"mousemove", QString::number(point.x()),
+                                  QString::number(point.y()), "click", "1"});
+        QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+                 qPrintable(xdotool.errorString() + xdotool.readAllStandardError()));
+        QVERIFY(QTest::qWaitFor([&] { return InSway(below).focused; }, 5000));
+        QVERIFY(Active(below));
+        WaitForTheDesktop();
+        Do(bringing);
+        QCOMPARE(Named(window), w);
+        // On top of the window below, with the keyboard.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                owned = InSway(w);
+                owner = InSway(below);
+                return owned.focused && owned.stacking > owner.stacking;
+            },
+            5000));
+        QVERIFY(Active(w));
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(run_->run.ended, 0);
+    }
+
     // What another program pastes is the script exactly, CR LF and all.
     void copyReachesOtherPrograms() {
         if (!OnWayland()) {
