@@ -704,7 +704,14 @@ private slots:
                                   QString::number(point.y()), "click", "1"});
         QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
                  qPrintable(xdotool.errorString() + xdotool.readAllStandardError()));
-        QVERIFY(QTest::qWaitFor([&] { return InSway(below).focused; }, 5000));
+        // Raised by the click, over the other one.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                owned = InSway(w);
+                owner = InSway(below);
+                return owner.focused && owner.stacking > owned.stacking;
+            },
+            5000));
         QVERIFY(Active(below));
         WaitForTheDesktop();
         Do(bringing);
