@@ -19,7 +19,9 @@ for job in "$@"; do
                      # The window tests on Wayland: weston, GNOME's mutter, the tiling sway
                      # (also through Xwayland), Qt's Wayland plugin, and wl-paste to read the
                      # clipboard as another program does.
-                     weston mutter sway xwayland qt6-wayland wl-clipboard) ;;
+                     weston mutter sway xwayland qt6-wayland wl-clipboard
+                     # xhost, for Xwayland under sway where it runs as nobody.
+                     x11-xserver-utils) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

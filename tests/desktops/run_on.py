@@ -10,13 +10,14 @@ KIND is one of:
   mutter  GNOME's compositor, headless with a virtual monitor, on a private session bus;
           QT_QPA_PLATFORM=wayland.
   sway    the tiling compositor, nested in a private Xvfb for its seat as weston is; run by
-          root, an ordinary user of a user namespace of its own (it refuses to run as root);
-          QT_QPA_PLATFORM=wayland. SWAYSOCK names its IPC socket, for swaymsg.
+          root, as an ordinary user of a user namespace of its own, or as nobody where that
+          cannot be (it refuses to run as root); QT_QPA_PLATFORM=wayland. SWAYSOCK names its
+          IPC socket, for swaymsg.
   sway-xwayland
           the same with Xwayland; QT_QPA_PLATFORM=xcb on Xwayland's DISPLAY.
 
 Each run has its own home and XDG_RUNTIME_DIR in a folder made in the current one (sway's
-runtime folder is a short one under /tmp, for its sockets' paths), its own
+sockets go to a short folder of their own under /tmp), its own
 display numbers (Xvfb -displayfd), Wayland socket and, for mutter, session bus, and nothing of
 the desktop it is started from. Every
 process started on the way stays below this one (it is their subreaper) and is stopped when the
@@ -88,34 +89,49 @@ def _reap():
             return
 
 
+def _as_ordinary_user(folder):
+    """sway refuses to run as root. As root, it runs as an ordinary user of a user namespace of
+    its own, which is still root outside, so that what it makes is ours and it can gain no root
+    back; where no user namespace can be made (some containers forbid them), as nobody, with
+    the folder made theirs. Returns the command's start and whether that user is another."""
+    if os.geteuid() != 0:
+        return [], False
+    namespace = ["unshare", "--user", "--map-user=1000", "--map-group=1000", "--"]
+    if subprocess.run(namespace + ["true"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode == 0:
+        return namespace, False
+    os.chown(folder, 65534, 65534)
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"], True
+
+
 def _start_sway(desktop, env, xwayland):
     """Starts sway for the Desktop and returns the command's environment.
 
-    sway refuses to run as root; as root it runs in a user namespace where it is an ordinary
-    user that is still this one outside, so the sockets and files it makes are ours, and it can
-    gain no root back. Its runtime folder is a short private one under /tmp (socket paths are
-    short), removed with the desktop."""
-    runtime = tempfile.mkdtemp(prefix="sway.", dir="/tmp")
-    desktop.folders.append(runtime)
-    config = os.path.join(desktop.home, "sway.config")
+    sway's sockets and files go to a short private folder under /tmp (socket paths are short),
+    removed with the desktop; the command keeps its own runtime folder and finds the sockets by
+    their full paths."""
+    folder = tempfile.mkdtemp(prefix="sway.", dir="/tmp")
+    desktop.folders.append(folder)
+    config = os.path.join(folder, "config")
+    user, another = _as_ordinary_user(folder)
     with open(config, "w") as out:
         # Debian's own answer to a window's activation request, whatever a later default.
         out.write("focus_on_window_activation urgent\n")
         if xwayland:
+            # Xwayland lets in its own user alone.
+            grant = "xhost +si:localuser:root > /dev/null && " if another else ""
             out.write("xwayland force\n"
-                      f"exec printenv DISPLAY > {runtime}/display.new && "
-                      f"mv {runtime}/display.new {runtime}/display\n")
+                      f"exec {grant}printenv DISPLAY > {folder}/display.new && "
+                      f"mv {folder}/display.new {folder}/display\n")
         else:
             out.write("xwayland disable\n")
-    nested = dict(env, DISPLAY=desktop._xvfb("1280x1024"), XDG_RUNTIME_DIR=runtime,
+    argv = user + ["sway", "--debug", "--config", config]
+    nested = dict(env, DISPLAY=desktop._xvfb("1280x1024"), HOME=folder, XDG_RUNTIME_DIR=folder,
                   WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1")
-    argv = ["sway", "--debug", "--config", config]
-    if os.geteuid() == 0:
-        argv = ["unshare", "--user", "--map-user=1000", "--map-group=1000", "--"] + argv
     sway = desktop._start(argv, nested, "sway")
 
     def sockets(prefix, suffix):
-        return [name for name in os.listdir(runtime)
+        return [name for name in os.listdir(folder)
                 if name.startswith(prefix) and name.endswith(suffix)]
 
     def wayland():
@@ -125,17 +141,16 @@ def _start_sway(desktop, env, xwayland):
         # The IPC socket comes after the Wayland one.
         if not sockets("sway-ipc.", ".sock") or not wayland():
             return False
-        return not xwayland or os.path.exists(os.path.join(runtime, "display"))
+        return not xwayland or os.path.exists(os.path.join(folder, "display"))
 
     desktop._wait_for(ready, sway, "sway", "sway")
-    socket = wayland()[0]
-    env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
-               SWAYSOCK=os.path.join(runtime, sockets("sway-ipc.", ".sock")[0]),
+    env.update(WAYLAND_DISPLAY=os.path.join(folder, wayland()[0]),
+               SWAYSOCK=os.path.join(folder, sockets("sway-ipc.", ".sock")[0]),
                QT_QPA_PLATFORM="wayland",
                TOLVANE_DESKTOP_LOG=desktop._log("sway"),
                TOLVANE_NESTED_DISPLAY=nested["DISPLAY"])
     if xwayland:
-        with open(os.path.join(runtime, "display")) as display:
+        with open(os.path.join(folder, "display")) as display:
             env["DISPLAY"] = display.read().strip()
 
         def managed():
@@ -145,7 +160,6 @@ def _start_sway(desktop, env, xwayland):
 
         desktop._wait_for(managed, sway, "Xwayland under sway", "sway")
         env["QT_QPA_PLATFORM"] = "xcb"
-    desktop.runtime = runtime
     return env
 
 
