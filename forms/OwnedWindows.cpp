@@ -16,6 +16,15 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// An X server that is a Wayland compositor's client names its screens so. There the compositor
+// decides on an X window's activation as on a Wayland one's (sway only marks the window urgent),
+// and a window mapped again comes to the front as there.
+bool OnXwayland() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return QGuiApplication::platformName() == QLatin1String("xcb") && screen &&
+           screen->name().startsWith(QLatin1String("XWAYLAND"));
+}
+
 // Wayland gives a client no way to raise or restore a window of its own, and compositors
 // honour an activation request only now and then; a window shown again comes to the front with
 // the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
@@ -37,6 +46,53 @@ void ShowAgain(QWidget* window) {
     window->activateWindow();
 }
 
+// A tiling compositor (sway) floats a window of a fixed size at that size, and tiles any other.
+// Qt's own title bar offers maximise all the same, and a window that keeps its size against a
+// maximised state breaks the connection: asked to maximise or fill the screen, the window may
+// grow, with its layout at its top left corner, and it is fixed again once back at its size.
+class SizeKeeper final : public QObject {
+public:
+    explicit SizeKeeper(QWidget* window) : QObject(window), window_(window), size_(window->size()) {
+        if (QLayout* layout = window->layout()) {
+            layout->setSizeConstraint(QLayout::SetNoConstraint);
+        }
+        window->setFixedSize(size_);
+        window->installEventFilter(this);
+        window->winId();
+        // The request, which comes before the compositor's answer.
+        connect(window->windowHandle(), &QWindow::windowStateChanged, this, &SizeKeeper::Fit);
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            Fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void Fit() {
+        constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+        // Qt reports the compositor's state after the size that comes with it, and may report a
+        // state from before the request: only a window that has grown and is back at its size is
+        // surely no longer maximised.
+        const bool fills = window_->windowHandle()->windowStates() & filling;
+        if (fills) {
+            window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        if (window_->size() != size_) {
+            grown_ = true;
+        } else if (grown_ && !fills) {
+            grown_ = false;
+            window_->setFixedSize(size_);
+        }
+    }
+
+    QWidget* window_;
+    QSize size_;
+    bool grown_ = false;
+};
+
 void Restore(QWidget* window) {
     if (IsOpen(window) && window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -51,7 +107,7 @@ bool OwnedWindows::BringToFront(QWidget* window) {
     if (!IsOpen(window)) {
         return false;
     }
-    if (OnWayland()) {
+    if (OnWayland() || OnXwayland()) {
         ShowAgain(window);
         return true;
     }
@@ -121,15 +177,7 @@ void OwnedWindows::Show(QWidget* window, bool owned) {
     }
     window->adjustSize();
     if (OnWayland()) {
-        // Qt's title bar there offers maximise even on a fixed-size window, and a window that
-        // keeps its size against a maximised state breaks the connection. Maximised, the
-        // window keeps its layout at its top left corner.
-        const QSize size = window->size();
-        if (QLayout* layout = window->layout()) {
-            layout->setSizeConstraint(QLayout::SetMinimumSize);
-        }
-        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        window->resize(size);
+        new SizeKeeper(window); // the window's own
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

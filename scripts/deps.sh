@@ -16,9 +16,12 @@ for job in "$@"; do
                      dpkg-dev file desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
                      lintian devscripts orca speech-dispatcher util-linux
-                     # The window tests on Wayland: weston, GNOME's mutter, Qt's Wayland
-                     # plugin, and wl-paste to read the clipboard as another program does.
-                     weston mutter qt6-wayland wl-clipboard) ;;
+                     # The window tests on Wayland: weston, GNOME's mutter, the tiling sway
+                     # (also through Xwayland), Qt's Wayland plugin, and wl-paste to read the
+                     # clipboard as another program does.
+                     weston mutter sway xwayland qt6-wayland wl-clipboard
+                     # xhost, for Xwayland under sway where it runs as nobody.
+                     x11-xserver-utils) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

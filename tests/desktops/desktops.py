@@ -484,6 +484,90 @@ class Mutter(Desktop):
                         TOLVANE_DESKTOP_LOG=self.log("mutter"))
 
 
+class Sway(Desktop):
+    """The tiling compositor, nested in a private Xvfb for its seat as weston is;
+    QT_QPA_PLATFORM=wayland. sway refuses to run as root: run by root, it runs as an ordinary
+    user of a user namespace of its own (still root outside, so that what it makes is ours and
+    it can gain no root back), or as nobody where no user namespace can be made (some
+    containers forbid them). SWAYSOCK names its IPC socket, for swaymsg; its X display, for
+    screenshots and real clicks, is in TOLVANE_NESTED_DISPLAY."""
+
+    kind = "sway"
+    xwayland = False
+
+    def as_ordinary_user(self, folder):
+        """The command's start, and whether its user is another one than ours."""
+        if os.geteuid() != 0:
+            return [], False
+        namespace = ["unshare", "--user", "--map-user=1000", "--map-group=1000", "--"]
+        if subprocess.run(namespace + ["true"], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return namespace, False
+        os.chown(folder, 65534, 65534)
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"], True
+
+    def start(self):
+        # A folder of sway's own, which nobody may be given; it goes with the desktop's.
+        folder = os.path.join(self.folder, "sway")
+        os.mkdir(folder, 0o700)
+        user, another = self.as_ordinary_user(folder)
+        if another:
+            os.chmod(self.folder, 0o711)  # nobody passes through to its own folder
+        config = os.path.join(folder, "config")
+        with open(config, "w") as out:
+            # Debian's own answer to a window's activation request, whatever a later default.
+            out.write("focus_on_window_activation urgent\n")
+            if self.xwayland:
+                # Xwayland lets in its own user alone.
+                grant = "xhost +si:localuser:root > /dev/null && " if another else ""
+                out.write("xwayland force\n"
+                          f"exec {grant}printenv DISPLAY > {folder}/display.new && "
+                          f"mv {folder}/display.new {folder}/display\n")
+            else:
+                out.write("xwayland disable\n")
+        nested = dict(self.env, DISPLAY=self.xvfb(), HOME=folder, XDG_RUNTIME_DIR=folder,
+                      WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1")
+        sway = self.spawn(user + ["sway", "--debug", "--config", config], "sway", nested)
+
+        def sockets(prefix, suffix):
+            return [name for name in os.listdir(folder)
+                    if name.startswith(prefix) and name.endswith(suffix)]
+
+        def wayland():
+            return [name for name in sockets("wayland-", "") if not name.endswith(".lock")]
+
+        def ready():
+            # The IPC socket comes after the Wayland one.
+            if not sockets("sway-ipc.", ".sock") or not wayland():
+                return False
+            return not self.xwayland or os.path.exists(os.path.join(folder, "display"))
+
+        self.wait_until(ready, sway, "sway", "sway")
+        # By their full paths: the command keeps the desktop's runtime folder.
+        self.env.update(WAYLAND_DISPLAY=os.path.join(folder, wayland()[0]),
+                        SWAYSOCK=os.path.join(folder, sockets("sway-ipc.", ".sock")[0]),
+                        QT_QPA_PLATFORM="wayland", TOLVANE_DESKTOP_LOG=self.log("sway"),
+                        TOLVANE_NESTED_DISPLAY=nested["DISPLAY"])
+        if self.xwayland:
+            with open(os.path.join(folder, "display")) as display:
+                self.env["DISPLAY"] = display.read().strip()
+
+            def managed():
+                check = subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"],
+                                       env=self.env, capture_output=True, text=True)
+                return "window id" in check.stdout
+
+            self.wait_until(managed, sway, "Xwayland under sway", "sway")
+            self.env["QT_QPA_PLATFORM"] = "xcb"
+
+
+class SwayXwayland(Sway):
+    """sway with Xwayland, the tool on xcb on Xwayland's DISPLAY."""
+
+    kind = "sway-xwayland"
+    xwayland = True
+
+
 class Wine(X11):
     """The display with a window manager that the Windows tests share under Wine, held open
     from the suite's set-up to its clean-up (run_on.py --hold, from tests/wine/display.sh).
@@ -493,7 +577,7 @@ class Wine(X11):
 
 
 KINDS = {desktop.kind: desktop for desktop in (Offscreen, X11, X11Accessible, Weston, Mutter,
-                                               Wine)}
+                                               Sway, SwayXwayland, Wine)}
 
 
 def make(kind):

@@ -9,13 +9,17 @@ KIND is one of desktops.KINDS (see desktops.py for each):
   x11-a11y  x11 with a session bus and the accessibility bus, a screen reader switched on.
   weston    weston with its desktop shell, nested in a private Xvfb; QT_QPA_PLATFORM=wayland.
   mutter    GNOME's compositor, headless, on a private session bus; QT_QPA_PLATFORM=wayland.
+  sway      the tiling compositor, nested in a private Xvfb; QT_QPA_PLATFORM=wayland, and
+            SWAYSOCK for swaymsg.
+  sway-xwayland
+            the same with Xwayland; QT_QPA_PLATFORM=xcb on Xwayland's DISPLAY.
   wine      x11, for the Windows tests under Wine.
 
 The command gets the desktop's environment, and is stopped with everything else when it ends,
 fails or overruns SECONDS, and when this process is interrupted or terminated. Every socket and
 file of the desktop is in a private folder with a short path (see desktops.py), removed after.
 A desktop that fails to start fails the run with one line naming it and its log. The compositor's
-log is in TOLVANE_DESKTOP_LOG, weston's own X display in TOLVANE_NESTED_DISPLAY.
+log is in TOLVANE_DESKTOP_LOG, weston's or sway's own X display in TOLVANE_NESTED_DISPLAY.
 
 --hold starts the desktop and returns once it is up, leaving it to a holder process until that
 gets a SIGTERM or SECONDS pass; STATE then holds "DISPLAY HOLDER-PID FOLDER".

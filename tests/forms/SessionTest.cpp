@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -44,6 +47,65 @@ QString Xprop(const QStringList& arguments) {
     return QString::fromLatin1(xprop.readAllStandardOutput());
 }
 #endif
+
+// Under sway, which says where its socket is.
+bool UnderSway() {
+    return qEnvironmentVariableIsSet("SWAYSOCK");
+}
+
+// A window as sway's tree shows it.
+struct SwayView {
+    bool found = false;
+    bool floating = false;
+    bool focused = false;
+    QRect frame;       // with sway's border and title, on the output
+    QRect content;     // the window itself, on the output
+    QRect output;      // the output it is on
+    int stacking = -1; // among the floating windows of its workspace, the bottom one first
+};
+
+void FindInSwayTree(const QJsonObject& node, const QString& title, QRect output, SwayView& view) {
+    const auto rect = [](const QJsonValue& r) {
+        return QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt());
+    };
+    if (node["type"].toString() == "output") {
+        output = rect(node["rect"]);
+    }
+    const QJsonArray floating = node["floating_nodes"].toArray();
+    for (const QString key : {"nodes", "floating_nodes"}) {
+        const QJsonArray children = node[key].toArray();
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const QJsonObject child = children[i].toObject();
+            if (child["name"].toString() == title && child["pid"].toInt() != 0) {
+                view.found = true;
+                view.floating = key == "floating_nodes";
+                view.focused = child["focused"].toBool();
+                view.frame = rect(child["rect"]);
+                view.content = rect(child["window_rect"]).translated(view.frame.topLeft());
+                view.output = output;
+                view.stacking = view.floating ? int(i) : -1;
+                return;
+            }
+            FindInSwayTree(child, title, output, view);
+            if (view.found) {
+                return;
+            }
+        }
+    }
+}
+
+SwayView InSway(const QWidget* window) {
+    QProcess swaymsg;
+    swaymsg.start("swaymsg", {"--raw", "--type", "get_tree"});
+    SwayView view;
+    if (!swaymsg.waitForFinished(10000) || swaymsg.exitCode() != 0) {
+        qWarning("swaymsg: %s", qPrintable(swaymsg.errorString() + swaymsg.readAllStandardError()));
+        return view;
+    }
+    FindInSwayTree(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(),
+                   window->windowTitle(), {}, view);
+    return view;
+}
 
 // Lets the window manager or compositor carry out what it was asked; there is no event for
 // "nothing more is coming", so this gives it a moment after its last event.
@@ -595,6 +657,118 @@ private slots:
         }
         WaitForTheDesktop();
         QCOMPARE(w->size(), size);
+        QCOMPARE(run_->run.ended, 0);
+    }
+
+    // A tiling compositor floats a window of a fixed size at that size: tiled, the start and the
+    // weapon window would be cut to a tile, their buttons out of reach.
+    void floatsAtItsOwnSize_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("start window") << Steps{} << "main";
+        QTest::newRow("weapon window") << Steps{Go} << "weaps";
+        QTest::newRow("start window again") << Steps{Go, Back} << "main";
+        QTest::newRow("output window") << Steps{Go, Generate} << "output";
+        QTest::newRow("about window") << Steps{About} << "about";
+    }
+
+    void floatsAtItsOwnSize() {
+        if (!UnderSway()) {
+            QSKIP("for a tiling compositor");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        if (!DoAll(steps)) {
+            return;
+        }
+        QWidget* w = Named(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        SwayView view;
+        QVERIFY(QTest::qWaitFor([&] { return (view = InSway(w)).found; }, 5000));
+        QVERIFY2(view.floating, "tiled");
+        QCOMPARE(view.content.size(), w->size());
+        // Wholly on the screen, so that every control can be reached.
+        QVERIFY2(view.output.contains(view.frame), qPrintable(QString("%1,%2 %3x%4")
+                                                                  .arg(view.frame.x())
+                                                                  .arg(view.frame.y())
+                                                                  .arg(view.frame.width())
+                                                                  .arg(view.frame.height())));
+        QCOMPARE(run_->run.ended, 0);
+    }
+
+    // The user clicks the window below, which covers the output or About window; "Generate!" or
+    // Help > About then brings it back on top with the keyboard, also where the compositor only
+    // marks a window that asks for the keyboard as urgent (sway, also through Xwayland).
+    void bringToFrontAfterAClickOnItsOwner_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Step>("bringing");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("generate") << Steps{Go, Generate} << "weaps" << GenerateAgain << "output";
+        QTest::newRow("help about") << Steps{About} << "main" << About << "about";
+        QTest::newRow("help about, output open")
+            << Steps{Go, Generate, Back, About} << "main" << About << "about";
+    }
+
+    void bringToFrontAfterAClickOnItsOwner() {
+        if (!UnderSway()) {
+            QSKIP("clicks through sway's own display");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, clicked);
+        QFETCH(Step, bringing);
+        QFETCH(QString, window);
+        if (!DoAll(steps)) {
+            return;
+        }
+        QWidget* below = Named(clicked);
+        QWidget* w = Named(window);
+        SwayView owned;
+        SwayView owner;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (owned = InSway(w)).found && (owner = InSway(below)).found; }, 5000));
+        // A point of the window below that the other one does not cover, off its controls.
+        QPoint point;
+        for (const QPoint corner : {owner.content.bottomLeft() + QPoint(3, -3),
+                                    owner.content.bottomRight() + QPoint(-3, -3)}) {
+            if (!owned.frame.contains(corner)) {
+                point = corner;
+            }
+        }
+        QVERIFY(!point.isNull());
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", qEnvironmentVariable("TOLVANE_NESTED_DISPLAY"));
+        xdotool.setProcessEnvironment(environment);
+        // Without --sync, which waits for ever where the pointer is already there.
+        xdotool.start("xdotool", {"mousemove", QString::number(point.x()),
+                                  QString::number(point.y()), "click", "1"});
+        QVERIFY2(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0,
+                 qPrintable(xdotool.errorString() + xdotool.readAllStandardError()));
+        // Raised by the click, over the other one.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                owned = InSway(w);
+                owner = InSway(below);
+                return owner.focused && owner.stacking > owned.stacking;
+            },
+            5000));
+        QVERIFY(Active(below));
+        WaitForTheDesktop();
+        Do(bringing);
+        QCOMPARE(Named(window), w);
+        // On top of the window below, with the keyboard.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                owned = InSway(w);
+                owner = InSway(below);
+                return owned.focused && owned.stacking > owner.stacking;
+            },
+            5000));
+        QVERIFY(Active(w));
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(run_->run.ended, 0);
     }
 
