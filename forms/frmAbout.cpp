@@ -13,11 +13,16 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(ToolIcon());
+    LayOutInTwips(this);
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());
     ui.lblVersion->setText(AuthorCredit.toString() + u'\n' + SiteAddress.toString());
     ui.lblDisclaimer->setText(LegalWarning.toString());
+    // From the top down, so that each label moves the ones below it.
+    for (QLabel* label : {ui.lblTitle, ui.lblVersion, ui.lblDescription, ui.lblDisclaimer}) {
+        GrowToText(label);
+    }
 
     connect(ui.cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(ui.cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

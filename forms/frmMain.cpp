@@ -11,14 +11,18 @@ namespace tolvane {
 namespace {
 
 // The banner is stored as plain pixels, so that the start window shows it without decoding a
-// picture; only high-DPI screens pay for decoding the sharper one.
-QPixmap BannerPicture(qreal devicePixelRatio) {
-    if (devicePixelRatio > 1.0) {
+// picture; only screens or font DPIs that need more pixels pay for decoding the sharper one.
+QPixmap BannerPicture(QSize size, qreal devicePixelRatio) {
+    constexpr int width = 544, height = 128;
+    const QSize needed = (QSizeF(size) * devicePixelRatio).toSize();
+    if (needed != QSize(width, height)) {
         QPixmap sharp(QStringLiteral(":/tolvane/banner@2x.png"));
-        sharp.setDevicePixelRatio(2.0);
+        if (sharp.size() != needed) {
+            sharp = sharp.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        sharp.setDevicePixelRatio(devicePixelRatio);
         return sharp;
     }
-    constexpr int width = 544, height = 128;
     const QResource pixels(QStringLiteral(":/tolvane/banner.bgra"));
     if (pixels.size() != width * height * 4 ||
         pixels.compressionAlgorithm() != QResource::NoCompression) {
@@ -34,8 +38,9 @@ frmMain::frmMain(Session& session) : session_(session) {
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - "));
     setWindowIcon(ToolIcon());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutInTwips(this);
 
-    ui.Image1->setPixmap(BannerPicture(devicePixelRatioF()));
+    ui.Image1->setPixmap(BannerPicture(ui.Image1->size(), devicePixelRatioF()));
     SetArialPointSize(ui.Label1, 11.25, true);
     ui.Label1->adjustSize();
     ui.Label2->adjustSize();

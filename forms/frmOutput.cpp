@@ -32,6 +32,7 @@ frmOutput::frmOutput(Session& session) : session_(session) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Output - "));
     setWindowIcon(ToolIcon());
+    LayOutInTwips(this);
     SetArialPointSize(ui.txtOutput, 11.25, false);
     ShareScrollBarPalette(ui.txtOutput);
 

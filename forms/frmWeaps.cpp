@@ -31,6 +31,7 @@ frmWeaps::frmWeaps(Session& session) : session_(session) {
     ui.setupUi(this);
     setWindowTitle(WithAuthorCredit(u"Tolvane Script Generator - Weapons - "));
     setWindowIcon(ToolIcon());
+    LayOutInTwips(this);
 
     for (const GraphicRow& row : GraphicTable) {
         ui.cmbWeapID->addItem(row.text.toString());
