@@ -479,11 +479,15 @@ private slots:
         QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
     }
 
-    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    // Nothing the user must read is cut off or covered, at any font DPI and scaling.
+    void everyTextFitsItsControl_data() { FontSettingRows(); }
     void everyTextFitsItsControl() {
+        if (!ChecksHere()) {
+            return;
+        }
         GoToWeapons();
         MakeMossSword();
-        QCOMPARE(CutTexts(Weaps()).join(u' '), QString());
+        QCOMPARE(UnreadableTexts(Weaps()).join(u", "), QString());
     }
 };
 
