@@ -6,6 +6,8 @@
 # clean up after themselves).
 #
 #   x-display.sh COMMAND [ARGUMENT...]
+#   TOLVANE_X_DPI=N   a screen of N DPI, which the desktop also gives the fonts (Xft.dpi), as
+#                     desktops with a font DPI setting do
 set -uo pipefail
 fail() { echo "x-display: $*" >&2; exit 1; }
 
@@ -33,8 +35,9 @@ command -v openbox >/dev/null || fail "no openbox (scripts/deps.sh test installs
 command -v xprop >/dev/null || fail "no xprop (scripts/deps.sh test installs it)"
 
 mkfifo "$dir/displayfd"
-setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+dpi=${TOLVANE_X_DPI:-96}
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$dpi" -nolisten tcp \
+  -noreset 3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 number=
 read -r -t 20 number <"$dir/displayfd"
@@ -48,6 +51,10 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 xprop -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY did not answer within 10 s"
+if [ -n "${TOLVANE_X_DPI:-}" ]; then
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
+" || fail "could not give $DISPLAY's fonts $dpi DPI"
+fi
 
 setpriv --pdeathsig TERM -- openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 wm=$!
