@@ -33,10 +33,6 @@ void WindowTest::cleanup() {
 
 namespace {
 
-// What says how large fonts are drawn and how far Qt scales the windows.
-const char* const ScalingVariables[] = {
-    "QT_FONT_DPI",     "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
-    "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",   "QT_USE_PHYSICAL_DPI"};
 // The row a program started by ChecksHere checks, and the DPI its fonts must get.
 const char* const RowVariable = "TOLVANE_FONT_SETTING";
 const char* const DpiVariable = "TOLVANE_EXPECTED_FONT_DPI";
@@ -100,8 +96,12 @@ bool WindowTest::ChecksHere() {
 #else
     QFETCH(QString, settings);
     QFETCH(int, fontDpi);
+    // What says how large fonts are drawn and how far Qt scales the windows.
+    const char* const scalingVariables[] = {
+        "QT_FONT_DPI",     "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+        "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",   "QT_USE_PHYSICAL_DPI"};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : ScalingVariables) {
+    for (const char* name : scalingVariables) {
         environment.remove(QString::fromLatin1(name));
     }
     for (const QString& setting : settings.split(u' ', Qt::SkipEmptyParts)) {
