@@ -53,7 +53,7 @@ private slots:
     }
 
     // The fit check knows a font with Arial's measures from one without: DejaVu Sans is wider,
-    // Nimbus Sans has Arial's widths but taller lines.
+    // Nimbus Sans has Arial's widths but is taller.
     void arialMeasuresAreChecked_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("arialMeasures");

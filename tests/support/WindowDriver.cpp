@@ -297,10 +297,11 @@ QRect InWindow(QWidget* control, const QRect& rect, QWidget* window) {
     return rect.translated(control->mapTo(window, QPoint(0, 0)));
 }
 
-// Arial's advance widths in its own units of 2048 to the em, for the printable ASCII letters;
-// Liberation Sans and any other font made to Arial's measures share them.
+// Arial's height above and below the baseline and its advance widths, for the printable ASCII
+// letters, in its own units of 2048 to the em; Liberation Sans and any other font made to
+// Arial's measures share them.
 constexpr int ArialEm = 2048;
-constexpr int ArialAscent = 1854, ArialDescent = 434, ArialLeading = 67;
+constexpr int ArialAscent = 1854, ArialDescent = 434;
 constexpr std::array<int, 95> ArialWidths = {
     569,  569,  727,  1139, 1139, 1821, 1366, 391,  682,  682,  797,  1196, 569,  682,  569,  569,
     1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 569,  569,  1196, 1196, 1196, 1139,
@@ -404,9 +405,10 @@ QString ArialMismatch(const QString& family) {
             return std::abs(measure / em - qreal(arial) / ArialEm) > 0.001;
         };
         const char* const style = bold ? "bold " : "";
-        if (apart(raw.ascent(), ArialAscent) || apart(raw.descent(), ArialDescent) ||
-            apart(raw.leading(), ArialLeading)) {
-            differences << QString("%1line spacing").arg(style);
+        // The gap between lines is left out: Liberation's second version has none, and a wrapped
+        // label grows to its lines.
+        if (apart(raw.ascent(), ArialAscent) || apart(raw.descent(), ArialDescent)) {
+            differences << QString("%1height").arg(style);
         }
         QString letters;
         for (char c = ' '; c <= '~'; ++c) {

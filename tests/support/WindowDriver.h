@@ -87,7 +87,7 @@ QStringList CutTexts(QWidget* window);
 // fraMain". Options lie over each other; what counts is what each one draws.
 QStringList CoveredTexts(QWidget* window);
 // What keeps the font that the windows get for the family from having Arial's measures (the
-// widths of its letters and its line spacing, regular and bold); empty when it has them. The
+// widths of its letters and its height, regular and bold); empty when it has them. The
 // fixed layout holds only with those measures.
 QString ArialMismatch(const QString& family = QStringLiteral("Arial"));
 // All that keeps a text of the window from being read whole: CutTexts, CoveredTexts and a font
