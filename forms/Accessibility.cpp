@@ -127,8 +127,10 @@ private:
         if (shape == QFrame::HLine || shape == QFrame::VLine) {
             return true;
         }
+        // Thin by its proportions, since its thickness grows with the font DPI.
         return shape == QFrame::NoFrame && frame->autoFillBackground() &&
-               std::min(frame->width(), frame->height()) <= 2 &&
+               std::min(frame->width(), frame->height()) * 50 <=
+                   std::max(frame->width(), frame->height()) &&
                !frame->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     }
 };

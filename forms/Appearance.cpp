@@ -2,12 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "FixedTexts.h"
 
@@ -41,6 +46,101 @@ QPixmap ToolPicture(QSize size, qreal devicePixelRatio) {
                           .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture.setDevicePixelRatio(devicePixelRatio);
     return picture;
+}
+
+namespace {
+
+constexpr double FormDpi = 96.0;
+
+int Scaled(int pixels, double factor) {
+    return pixels >= QWIDGETSIZE_MAX ? pixels : int(std::lround(pixels * factor));
+}
+
+// By its edges, so that controls that meet at 96 DPI meet at any DPI.
+QRect Scaled(const QRect& r, double factor) {
+    const int left = Scaled(r.x(), factor);
+    const int top = Scaled(r.y(), factor);
+    return QRect(left, top, Scaled(r.x() + r.width(), factor) - left,
+                 Scaled(r.y() + r.height(), factor) - top);
+}
+
+QSize Scaled(QSize size, double factor) {
+    return QSize(Scaled(size.width(), factor), Scaled(size.height(), factor));
+}
+
+void ScaleLimits(QWidget* widget, double factor) {
+    widget->setMinimumSize(Scaled(widget->minimumSize(), factor));
+    widget->setMaximumSize(Scaled(widget->maximumSize(), factor));
+}
+
+// Only the form's own containers: the children of a list or a text box are laid out by it.
+bool HoldsFormControls(const QWidget* widget) {
+    const QMetaObject* meta = widget->metaObject();
+    return meta == &QWidget::staticMetaObject || meta == &QGroupBox::staticMetaObject ||
+           meta == &QFrame::staticMetaObject;
+}
+
+void ScaleChildren(QWidget* parent, double factor) {
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow()) {
+            continue;
+        }
+        ScaleLimits(child, factor);
+        // A layout places its own children, from their limits.
+        if (!parent->layout()) {
+            child->setGeometry(Scaled(child->geometry(), factor));
+        }
+        if (HoldsFormControls(child)) {
+            ScaleChildren(child, factor);
+        }
+    }
+}
+
+void GrowHeight(QWidget* widget, int growth) {
+    if (widget->minimumHeight() > 0) {
+        widget->setMinimumHeight(widget->minimumHeight() + growth);
+    }
+    if (widget->maximumHeight() < QWIDGETSIZE_MAX) {
+        widget->setMaximumHeight(widget->maximumHeight() + growth);
+    }
+    widget->resize(widget->width(), widget->height() + growth);
+}
+
+// What lies below the widget moves down with its bottom edge, and so on out to its window.
+void GrowDownwards(QWidget* widget, int growth) {
+    if (!widget->isWindow()) {
+        const int bottom = widget->geometry().bottom();
+        for (QObject* object : widget->parentWidget()->children()) {
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (sibling && !sibling->isWindow() && sibling->y() > bottom) {
+                sibling->move(sibling->x(), sibling->y() + growth);
+            }
+        }
+    }
+    GrowHeight(widget, growth);
+    if (!widget->isWindow()) {
+        GrowDownwards(widget->parentWidget(), growth);
+    }
+}
+
+} // namespace
+
+void LayOutInTwips(QWidget* window) {
+    const double factor = window->logicalDpiY() / FormDpi;
+    if (factor == 1.0) {
+        return;
+    }
+    ScaleLimits(window, factor);
+    window->resize(Scaled(window->size(), factor));
+    ScaleChildren(window, factor);
+}
+
+void GrowToText(QLabel* label) {
+    const int growth = label->heightForWidth(label->width()) - label->height();
+    if (growth > 0) {
+        GrowDownwards(label, growth);
+    }
 }
 
 void SetArialPointSize(QWidget* widget, qreal points, bool bold) {

@@ -15,11 +15,16 @@ frmAbout::frmAbout(MessageBoxes& messages, Platform& platform)
     setWindowTitle(QStringLiteral("About ") + ToolName.toString());
     setWindowIcon(ToolIcon());
     ui.picIcon->setAccessibleName(ToolName.toString() + QStringLiteral(" icon"));
+    LayOutInTwips(this);
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());
     ui.lblVersion->setText(AuthorCredit.toString() + u'\n' + SiteAddress.toString());
     ui.lblDisclaimer->setText(LegalWarning.toString());
+    // From the top down, so that each label moves the ones below it.
+    for (QLabel* label : {ui.lblTitle, ui.lblVersion, ui.lblDescription, ui.lblDisclaimer}) {
+        GrowToText(label);
+    }
 
     connect(ui.cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(ui.cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

@@ -10,11 +10,15 @@ namespace tolvane {
 
 namespace {
 
-// The sharper banner only where the screen can show it.
-QPixmap BannerPicture(qreal devicePixelRatio) {
-    if (devicePixelRatio > 1.0) {
+// The sharper banner only where the screen or the font DPI needs more pixels.
+QPixmap BannerPicture(QSize size, qreal devicePixelRatio) {
+    const QSize needed = (QSizeF(size) * devicePixelRatio).toSize();
+    if (needed != QSize(544, 128)) {
         QPixmap sharp(QStringLiteral(":/tolvane/banner@2x.png"));
-        sharp.setDevicePixelRatio(2.0);
+        if (sharp.size() != needed) {
+            sharp = sharp.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        sharp.setDevicePixelRatio(devicePixelRatio);
         return sharp;
     }
     return QPixmap(QStringLiteral(":/tolvane/banner.png"));
@@ -28,8 +32,9 @@ frmMain::frmMain() {
     ui.Image1->setAccessibleName(ToolName.toString() + QStringLiteral(" banner"));
     setWindowIcon(ToolIcon());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutInTwips(this);
 
-    ui.Image1->setPixmap(BannerPicture(devicePixelRatioF()));
+    ui.Image1->setPixmap(BannerPicture(ui.Image1->size(), devicePixelRatioF()));
     SetArialPointSize(ui.Label1, 11.25, true);
     ui.Label1->adjustSize();
     ui.Label2->adjustSize();

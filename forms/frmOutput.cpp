@@ -31,6 +31,7 @@ frmOutput::frmOutput(const Variables& vars, MessageBoxes& messages) : messages_(
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(ToolCaption(u" - Output - "));
     setWindowIcon(ToolIcon());
+    LayOutInTwips(this);
     SetArialPointSize(ui.txtOutput, 11.25, false);
     ShareScrollBarPalette(ui.txtOutput);
 

@@ -30,6 +30,7 @@ frmWeaps::frmWeaps(Variables& vars, MessageBoxes& messages) : vars_(vars), messa
     ui.setupUi(this);
     setWindowTitle(ToolCaption(u" - Weapons - "));
     setWindowIcon(ToolIcon());
+    LayOutInTwips(this);
 
     for (const GraphicRow& row : GraphicTable) {
         ui.cmbWeapID->addItem(row.text.toString());

@@ -73,6 +73,11 @@ case "$depends" in
   *libqt6widgets6*) ;;
   *) echo "the package does not depend on Qt's widgets library: '$depends'" >&2; exit 1 ;;
 esac
+# The fixed layout needs a font with Arial's measures.
+case ", $depends," in
+  *", fonts-liberation | fonts-liberation2,"*) ;;
+  *) echo "the package does not depend on Liberation Sans for Arial: '$depends'" >&2; exit 1 ;;
+esac
 contents=$(dpkg-deb --contents "$deb")
 for path in usr/bin/tolvane-script-generator \
             "usr/share/applications/$app_id.desktop" \

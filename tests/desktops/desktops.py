@@ -227,6 +227,7 @@ class Desktop:
 
     kind = None
     screen = "1280x1024"
+    dpi = 96
 
     def __init__(self):
         _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
@@ -328,7 +329,7 @@ class Desktop:
         """A private X server; returns its display."""
         number = self.first_line(
             ["Xvfb", "-displayfd", "{fd}", "-screen", "0", (size or self.screen) + "x24",
-             "-nolisten", "tcp", "-noreset"], "xvfb", "Xvfb", on_parent_death=end_with_parent)
+             "-dpi", str(self.dpi), "-nolisten", "tcp", "-noreset"], "xvfb", "Xvfb", on_parent_death=end_with_parent)
         return ":" + number
 
     def openbox(self, env):
@@ -409,6 +410,20 @@ class X11(Desktop):
         self.env["DISPLAY"] = self.xvfb()
         self.openbox(self.env)
         self.env.update(QT_QPA_PLATFORM="xcb", TOLVANE_DESKTOP_LOG=self.log("openbox"))
+
+
+class X11At144(X11):
+    """x11 on a screen of 144 DPI, which the desktop also gives the fonts (Xft.dpi), as desktops
+    with a font DPI setting do."""
+
+    kind = "x11-144"
+    dpi = 144
+
+    def start(self):
+        super().start()
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", f"Xft.dpi:\t{self.dpi}\n"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class X11Accessible(X11):
@@ -576,8 +591,8 @@ class Wine(X11):
     kind = "wine"
 
 
-KINDS = {desktop.kind: desktop for desktop in (Offscreen, X11, X11Accessible, Weston, Mutter,
-                                               Sway, SwayXwayland, Wine)}
+KINDS = {desktop.kind: desktop for desktop in (Offscreen, X11, X11At144, X11Accessible, Weston,
+                                               Mutter, Sway, SwayXwayland, Wine)}
 
 
 def make(kind):

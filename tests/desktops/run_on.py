@@ -6,6 +6,7 @@
 KIND is one of desktops.KINDS (see desktops.py for each):
   offscreen no display: Qt's offscreen platform, in a private home and runtime folder.
   x11       Xvfb with openbox; QT_QPA_PLATFORM=xcb.
+  x11-144   x11 on a screen of 144 DPI, which the desktop gives the fonts too (Xft.dpi).
   x11-a11y  x11 with a session bus and the accessibility bus, a screen reader switched on.
   weston    weston with its desktop shell, nested in a private Xvfb; QT_QPA_PLATFORM=wayland.
   mutter    GNOME's compositor, headless, on a private session bus; QT_QPA_PLATFORM=wayland.

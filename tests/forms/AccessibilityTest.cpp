@@ -99,6 +99,19 @@ private slots:
         QCOMPARE(LabelNames(control), labels);
     }
 
+    // The About window's etched lines are separators, not panels, also when they grow with the
+    // font DPI.
+    void etchedLinesAreSeparators_data() { FontSettingRows(); }
+    void etchedLinesAreSeparators() {
+        if (!ChecksHere()) {
+            return;
+        }
+        TriggerMenu("mnuHelp", "mnuAbout");
+        for (const char* line : {"Line1", "Line2"}) {
+            QCOMPARE(int(Face(Child<QWidget>(About(), line))->role()), int(QAccessible::Separator));
+        }
+    }
+
     void optionStates() {
         GoToWeapons();
         QAccessibleInterface* face = Face(Option("optMace"));

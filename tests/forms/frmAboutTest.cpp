@@ -123,10 +123,14 @@ private slots:
         VerifyTitleBarOffersCloseOnly(About());
     }
 
-    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    // Nothing the user must read is cut off or covered, at any font DPI and scaling.
+    void everyTextFitsItsControl_data() { FontSettingRows(); }
     void everyTextFitsItsControl() {
+        if (!ChecksHere()) {
+            return;
+        }
         TriggerMenu("mnuHelp", "mnuAbout");
-        QCOMPARE(CutTexts(About()).join(u' '), QString());
+        QCOMPARE(UnreadableTexts(About()).join(u", "), QString());
     }
 };
 

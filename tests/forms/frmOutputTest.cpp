@@ -187,11 +187,15 @@ private slots:
         VerifyTitleBarOffersCloseOnly(out);
     }
 
-    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    // Nothing the user must read is cut off or covered, at any font DPI and scaling.
+    void everyTextFitsItsControl_data() { FontSettingRows(); }
     void everyTextFitsItsControl() {
+        if (!ChecksHere()) {
+            return;
+        }
         GoToWeapons();
         MakeMossSword();
-        QCOMPARE(CutTexts(Output()).join(u' '), QString());
+        QCOMPARE(UnreadableTexts(Output()).join(u", "), QString());
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 #include "Golden.h"
 #include "WindowTest.h"
 
@@ -479,11 +481,41 @@ private slots:
         QCOMPARE(OutputText()->toPlainText(), QString(golden::MossSword).replace("\r\n", "\n"));
     }
 
-    // Nothing the user must read is cut off, whatever the platform's fonts measure.
+    // Laid out in twips, the window keeps its proportions to its fonts: it measures in inches
+    // what its twips say, at the DPI its fonts are drawn at. At 125% it still fits a screen of
+    // 1366 x 768 with a task bar and a title bar.
+    void windowGrowsWithItsFonts_data() { FontSettingRows(); }
+    void windowGrowsWithItsFonts() {
+        if (!ChecksHere()) {
+            return;
+        }
+        GoToWeapons();
+        QWidget* weaps = Weaps();
+        const double dpi = weaps->logicalDpiY();
+        const auto near = [dpi](int pixels, int twips) {
+            return std::abs(pixels - twips * dpi / 1440) <= 1.0;
+        };
+        QVERIFY(near(weaps->width(), 8130));
+        QVERIFY(near(weaps->height(), 6315));
+        QWidget* generate = Child<QWidget>(weaps, "cmdGenerate");
+        const QRect at(generate->mapTo(weaps, QPoint(0, 0)), generate->size());
+        QVERIFY(near(at.x(), 2520 + 240) && near(at.y(), 5040 + 360));
+        QVERIFY(near(at.width(), 1215) && near(at.height(), 495));
+        if (qRound(dpi * weaps->devicePixelRatioF()) == 120) {
+            const QSizeF onScreen = QSizeF(weaps->size()) * weaps->devicePixelRatioF();
+            QVERIFY(onScreen.width() <= 1366 && onScreen.height() + 48 + 40 <= 768);
+        }
+    }
+
+    // Nothing the user must read is cut off or covered, at any font DPI and scaling.
+    void everyTextFitsItsControl_data() { FontSettingRows(); }
     void everyTextFitsItsControl() {
+        if (!ChecksHere()) {
+            return;
+        }
         GoToWeapons();
         MakeMossSword();
-        QCOMPARE(CutTexts(Weaps()).join(u' '), QString());
+        QCOMPARE(UnreadableTexts(Weaps()).join(u", "), QString());
     }
 };
 

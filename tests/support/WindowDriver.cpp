@@ -9,9 +9,15 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "FixedTexts.h"
 #include "Golden.h"
@@ -192,6 +198,127 @@ void VerifyTitleBarOffersCloseOnly(QWidget* window) {
     }
 }
 
+namespace {
+
+QRect GroupPart(QGroupBox* frame, QStyle::SubControl part) {
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.textAlignment = frame->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    return frame->style()->subControlRect(QStyle::CC_GroupBox, &option, part, frame);
+}
+
+QStyleOptionButton OptionStyle(QRadioButton* option) {
+    QStyleOptionButton style;
+    style.initFrom(option);
+    style.text = option->text();
+    return style;
+}
+
+// Where the control draws its text, in its own coordinates; empty for one without a text.
+QRect TextRect(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->text().isEmpty()) {
+            return {};
+        }
+        const int flags = int(label->alignment()) | Qt::TextShowMnemonic |
+                          (label->wordWrap() ? Qt::TextWordWrap : 0);
+        return label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    }
+    if (auto* option = qobject_cast<QRadioButton*>(control)) {
+        const QStyleOptionButton style = OptionStyle(option);
+        const QRect room =
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+        return option->fontMetrics().boundingRect(
+            room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, option->text());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        return button->fontMetrics().boundingRect(
+            button->rect(), Qt::AlignCenter | Qt::TextShowMnemonic, button->text());
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        return frame->title().isEmpty() ? QRect() : GroupPart(frame, QStyle::SC_GroupBoxLabel);
+    }
+    return {};
+}
+
+// What the control draws over what lies beneath it, in its own coordinates: a frame only its
+// caption and its border, an option its circle and its text, a label its text or picture.
+QList<QRect> DrawnParts(QWidget* control) {
+    if (auto* option = qobject_cast<QRadioButton*>(control)) {
+        const QStyleOptionButton style = OptionStyle(option);
+        return {option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option),
+                TextRect(option)};
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->pixmap().isNull() ? QList<QRect>{TextRect(label)}
+                                        : QList<QRect>{label->rect()};
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        const QRect f = GroupPart(frame, QStyle::SC_GroupBoxFrame);
+        constexpr int edge = 2;
+        return {TextRect(frame), QRect(f.left(), f.top(), f.width(), edge),
+                QRect(f.left(), f.bottom() - edge + 1, f.width(), edge),
+                QRect(f.left(), f.top(), edge, f.height()),
+                QRect(f.right() - edge + 1, f.top(), edge, f.height())};
+    }
+    const QMetaObject* meta = control->metaObject();
+    if (meta == &QWidget::staticMetaObject ||
+        (meta == &QFrame::staticMetaObject && !control->autoFillBackground())) {
+        return {};
+    }
+    return {control->rect()};
+}
+
+// The form's own controls: not the parts that make up a list or a text box.
+QList<QWidget*> Controls(QWidget* window) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->isWindow() || !widget->isVisibleTo(window)) {
+            continue;
+        }
+        bool inForm = true;
+        for (QWidget* up = widget->parentWidget(); up != window; up = up->parentWidget()) {
+            const QMetaObject* meta = up->metaObject();
+            inForm = inForm &&
+                     (meta == &QWidget::staticMetaObject || meta == &QGroupBox::staticMetaObject ||
+                      meta == &QFrame::staticMetaObject);
+        }
+        if (inForm) {
+            controls << widget;
+        }
+    }
+    return controls;
+}
+
+QRect InWindow(QWidget* control, const QRect& rect, QWidget* window) {
+    return rect.translated(control->mapTo(window, QPoint(0, 0)));
+}
+
+// Arial's height above and below the baseline and its advance widths, for the printable ASCII
+// letters, in its own units of 2048 to the em; Liberation Sans and any other font made to
+// Arial's measures share them.
+constexpr int ArialEm = 2048;
+constexpr int ArialAscent = 1854, ArialDescent = 434;
+constexpr std::array<int, 95> ArialWidths = {
+    569,  569,  727,  1139, 1139, 1821, 1366, 391,  682,  682,  797,  1196, 569,  682,  569,  569,
+    1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 569,  569,  1196, 1196, 1196, 1139,
+    2079, 1366, 1366, 1479, 1479, 1366, 1251, 1593, 1479, 569,  1024, 1366, 1139, 1706, 1479, 1593,
+    1366, 1593, 1479, 1366, 1251, 1479, 1366, 1933, 1366, 1366, 1251, 569,  569,  569,  961,  1139,
+    682,  1139, 1139, 1024, 1139, 1139, 569,  1139, 1139, 455,  455,  1024, 455,  1706, 1139, 1139,
+    1139, 1139, 682,  1024, 569,  1139, 1024, 1479, 1024, 1024, 1024, 684,  532,  684,  1196};
+constexpr std::array<int, 95> ArialBoldWidths = {
+    569,  682,  971,  1139, 1139, 1821, 1479, 487,  682,  682,  797,  1196, 569,  682,  569,  569,
+    1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 682,  682,  1196, 1196, 1196, 1251,
+    1997, 1479, 1479, 1479, 1479, 1366, 1251, 1593, 1479, 569,  1139, 1479, 1251, 1706, 1479, 1593,
+    1366, 1593, 1479, 1366, 1251, 1479, 1366, 1933, 1366, 1366, 1251, 682,  569,  682,  1196, 1139,
+    682,  1139, 1251, 1139, 1251, 1139, 682,  1251, 1251, 569,  569,  1139, 569,  1821, 1251, 1251,
+    1251, 1251, 797,  1139, 682,  1251, 1139, 1593, 1139, 1139, 1024, 797,  573,  797,  1196};
+
+} // namespace
+
 QStringList CutTexts(QWidget* window) {
     QStringList cut;
     for (QLabel* label : window->findChildren<QLabel*>()) {
@@ -219,20 +346,100 @@ QStringList CutTexts(QWidget* window) {
         }
     }
     for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
-        QStyleOptionGroupBox option;
-        option.initFrom(frame);
-        option.text = frame->title();
-        option.textAlignment = frame->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        option.lineWidth = 1;
-        const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                           QStyle::SC_GroupBoxLabel, frame);
+        const QRect title = GroupPart(frame, QStyle::SC_GroupBoxLabel);
         if (!frame->rect().contains(title) ||
             title.width() < frame->fontMetrics().horizontalAdvance(frame->title())) {
             cut << frame->objectName();
         }
     }
     return cut;
+}
+
+QStringList CoveredTexts(QWidget* window) {
+    QStringList covered;
+    const QList<QWidget*> controls = Controls(window);
+    for (QWidget* control : controls) {
+        const QRect text = InWindow(control, TextRect(control), window);
+        if (text.isEmpty()) {
+            continue;
+        }
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+            if (!InWindow(up, up->rect(), window).contains(text)) {
+                covered << control->objectName() + " out of " + up->objectName();
+                break;
+            }
+            if (up == window) {
+                break;
+            }
+        }
+        for (QWidget* other : controls) {
+            if (other == control) {
+                continue;
+            }
+            const QList<QRect> parts = DrawnParts(other);
+            if (std::any_of(parts.cbegin(), parts.cend(), [&](const QRect& part) {
+                    return InWindow(other, part, window).intersects(text);
+                })) {
+                covered << control->objectName() + " under " + other->objectName();
+            }
+        }
+    }
+    return covered;
+}
+
+QString ArialMismatch(const QString& family) {
+    QStringList differences;
+    QString found;
+    for (const bool bold : {false, true}) {
+        QFont font(family);
+        font.setBold(bold);
+        QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid()) {
+            return "no font at all for " + family;
+        }
+        found = raw.familyName();
+        // At one pixel to the font unit the measures are the font's own, with no hinting.
+        const qreal em = raw.unitsPerEm();
+        raw.setPixelSize(em);
+        const auto apart = [em](qreal measure, int arial) {
+            return std::abs(measure / em - qreal(arial) / ArialEm) > 0.001;
+        };
+        const char* const style = bold ? "bold " : "";
+        // The gap between lines is left out: Liberation's second version has none, and a wrapped
+        // label grows to its lines.
+        if (apart(raw.ascent(), ArialAscent) || apart(raw.descent(), ArialDescent)) {
+            differences << QString("%1height").arg(style);
+        }
+        QString letters;
+        for (char c = ' '; c <= '~'; ++c) {
+            letters += QLatin1Char(c);
+        }
+        const QList<quint32> glyphs = raw.glyphIndexesForString(letters);
+        const QList<QPointF> advances =
+            raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        const auto& widths = bold ? ArialBoldWidths : ArialWidths;
+        int unlike = 0;
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            unlike += i >= advances.size() || apart(advances[i].x(), widths[size_t(i)]) ? 1 : 0;
+        }
+        if (unlike > 0) {
+            differences << QString("%1widths of %2 letters").arg(style).arg(unlike);
+        }
+    }
+    if (differences.isEmpty()) {
+        return {};
+    }
+    return QString("%1 is %2, whose %3 are not Arial's")
+        .arg(family, found, differences.join(QLatin1String(", ")));
+}
+
+QStringList UnreadableTexts(QWidget* window) {
+    QStringList faults = CutTexts(window) + CoveredTexts(window);
+    const QString arial = ArialMismatch();
+    if (!arial.isEmpty()) {
+        faults << arial;
+    }
+    return faults;
 }
 
 QWidget* WindowDriver::WindowOf(Window window) const {

@@ -82,6 +82,17 @@ void VerifyTitleBarOffersCloseOnly(QWidget* window);
 
 // The names of labels, options, buttons and frames in the window whose text does not fit.
 QStringList CutTexts(QWidget* window);
+// The texts of the window that another control covers in part, or that run out of a control
+// holding them, whatever their own control's size: "Label1 under cmdWeaps", "Label7 out of
+// fraMain". Options lie over each other; what counts is what each one draws.
+QStringList CoveredTexts(QWidget* window);
+// What keeps the font that the windows get for the family from having Arial's measures (the
+// widths of its letters and its height, regular and bold); empty when it has them. The
+// fixed layout holds only with those measures.
+QString ArialMismatch(const QString& family = QStringLiteral("Arial"));
+// All that keeps a text of the window from being read whole: CutTexts, CoveredTexts and a font
+// for Arial without Arial's measures.
+QStringList UnreadableTexts(QWidget* window);
 
 // Works the windows of one session with the mouse and keyboard, as a user does, and settles
 // after each click.

@@ -18,6 +18,15 @@ class WindowTest : public QObject, protected WindowDriver {
 protected:
     std::unique_ptr<Run> run_;
 
+    // The font DPIs and scalings that the windows must hold at, as the rows of a test's table:
+    // the settings the program was started with, and those where fonts follow a DPI of 120,
+    // 144 or 192 without Qt scaling the whole window to it.
+    static void FontSettingRows();
+    // Whether this row is to be checked in this program. Qt takes the settings as it starts,
+    // so any other row runs again in a program of its own, under the row's settings; then this
+    // returns false, having failed with that program's output if it failed.
+    static bool ChecksHere();
+
 private slots:
     void init();
     void cleanup();
