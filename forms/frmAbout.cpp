@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "Session.h"
 #include "SysInfo.h"
+#include "X11Windows.h"
 
 namespace tolvane {
 
@@ -13,6 +14,7 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(ToolIcon());
+    KeepOffTheTaskBar(this);
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());

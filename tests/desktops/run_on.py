@@ -9,6 +9,10 @@ KIND is one of:
           plugin ends the program on the first key event without one); QT_QPA_PLATFORM=wayland.
   mutter  GNOME's compositor, headless with a virtual monitor, on a private session bus;
           QT_QPA_PLATFORM=wayland.
+  kwin-x11      KDE's window manager (kwin_x11, without compositing) on Xvfb, on a private
+                session bus, with KWin's own defaults; QT_QPA_PLATFORM=xcb.
+  kwin-wayland  KDE's compositor (kwin_wayland --virtual) on a private session bus;
+                QT_QPA_PLATFORM=wayland.
 
 Each run has its own home and XDG_RUNTIME_DIR in a folder made in the current one, its own
 display numbers (Xvfb -displayfd), Wayland socket and, for mutter, session bus, and nothing of
@@ -18,7 +22,8 @@ command ends, fails or overruns SECONDS, and when this process is interrupted or
 a SIGKILL of this process takes its children with it. A desktop that fails to start fails the
 run with one line naming it and its log. WAYLAND_DEBUG and the like pass through; the command
 finds the compositor's log in TOLVANE_DESKTOP_LOG, and weston's own X display (for screenshots
-and real clicks) in TOLVANE_NESTED_DISPLAY.
+and real clicks) in TOLVANE_NESTED_DISPLAY. The KWin desktops keep their runtime folder (and so
+their sockets) in a short private folder under /tmp, removed with the run.
 """
 
 import ctypes
@@ -82,6 +87,74 @@ def _reap():
             return
 
 
+def _private_bus(desktop, env):
+    """A session bus of the desktop's own, its socket in the runtime folder; returns its
+    address."""
+    socket = os.path.join(env["XDG_RUNTIME_DIR"], "bus")
+    return desktop._first_line(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                "--address=unix:path=" + socket, "--print-address={fd}"],
+                               env, "dbus", "dbus-daemon")
+
+
+def _kwin_env(desktop, env):
+    """KWin's own environment: the desktop's, without the test's Qt settings (KWin is a Qt 5
+    program) and with a session bus and a short runtime folder of its own. The runtime folder
+    and the KWin settings (its defaults, written out so that they hold whatever a later KWin
+    defaults to) go into env too."""
+    runtime = tempfile.mkdtemp(prefix="kwin.", dir="/tmp")
+    desktop.extra_folders.append(runtime)
+    env["XDG_RUNTIME_DIR"] = runtime
+    config = env["XDG_CONFIG_HOME"]
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "kwinrc"), "w") as rc:
+        # A utility window of an inactive program is hidden, and the focus is taken from a
+        # program only as KWin's default level of focus stealing prevention allows.
+        rc.write("[Windows]\nHideUtilityWindowsForInactive=true\nFocusStealingPreventionLevel=1\n")
+    env["DBUS_SESSION_BUS_ADDRESS"] = _private_bus(desktop, env)
+    kwin = {name: value for name, value in env.items()
+            if not name.startswith("QT_") and name != "XDG_CURRENT_DESKTOP"}
+    return kwin
+
+
+def start_kwin_x11(desktop, env):
+    """kwin_x11 managing a private Xvfb."""
+    env["DISPLAY"] = desktop._xvfb("1024x768")
+    kwin_env = _kwin_env(desktop, env)
+    kwin = desktop._start(["kwin_x11", "--replace"], dict(kwin_env, KWIN_COMPOSE="N"), "kwin")
+
+    def managed():
+        check = subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK",
+                                "_NET_SUPPORTED"], env=env, capture_output=True, text=True)
+        return "window id" in check.stdout and "_NET_WM_ALLOWED_ACTIONS" in check.stdout
+
+    desktop._wait_for(managed, kwin, "kwin_x11", "kwin")
+    env.update(QT_QPA_PLATFORM="xcb", TOLVANE_DESKTOP_LOG=desktop._log("kwin"))
+
+
+def start_kwin_wayland(desktop, env):
+    """kwin_wayland with a virtual output. Debian's binary carries a file capability
+    (cap_sys_resource, for its real-time scheduling), which a container without that capability
+    refuses to run: a copy carries none."""
+    kwin_env = _kwin_env(desktop, env)
+    binary = shutil.which("kwin_wayland") or "kwin_wayland"
+    copy = os.path.join(env["XDG_RUNTIME_DIR"], "kwin_wayland")
+    try:
+        shutil.copy(binary, copy)
+    except OSError as error:
+        raise DesktopError(f"kwin_wayland could not be copied: {error.strerror}") from None
+    socket = "wayland-tolvane"
+    kwin = desktop._start([copy, "--virtual", "--width", "1024", "--height", "768",
+                           "--socket", socket, "--no-lockscreen", "--no-global-shortcuts",
+                           "--no-kactivities"], kwin_env, "kwin")
+    desktop._wait_for(lambda: os.path.exists(os.path.join(env["XDG_RUNTIME_DIR"], socket)),
+                      kwin, "kwin_wayland", "kwin")
+    env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
+               TOLVANE_DESKTOP_LOG=desktop._log("kwin"))
+
+
+_KINDS = {"kwin-x11": start_kwin_x11, "kwin-wayland": start_kwin_wayland}
+
+
 class Desktop:
     def __init__(self, kind):
         self.kind = kind
@@ -90,6 +163,8 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix=f"desktop-{kind}.", dir=os.getcwd())
         self.runtime = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime, 0o700)
+        # Folders made elsewhere, removed with the home.
+        self.extra_folders = []
         self.env = {name: value for name, value in os.environ.items()
                     if name not in _OUTSIDE and not name.startswith(("XDG_", "QT_"))}
         self.env.update({
@@ -198,6 +273,9 @@ class Desktop:
                            "mutter", "mutter")
             env.update(WAYLAND_DISPLAY=socket, QT_QPA_PLATFORM="wayland",
                        TOLVANE_DESKTOP_LOG=self._log("mutter"))
+        elif self.kind in _KINDS:
+            _KINDS[self.kind](self, env)
+            self.runtime = env["XDG_RUNTIME_DIR"]
         else:
             raise DesktopError("no such desktop: " + self.kind)
         self.env = env
@@ -248,8 +326,11 @@ class Desktop:
             print("  " + lines[i], flush=True)
         return "\n".join(lines)
 
-    def remove(self):
-        shutil.rmtree(self.home, ignore_errors=True)
+    def remove(self, keep_logs=False):
+        for folder in self.extra_folders:
+            shutil.rmtree(folder, ignore_errors=True)
+        if not keep_logs:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 def _raise_on_signal(signum, frame):
@@ -297,8 +378,7 @@ def run(kind, timeout, command):
         except DesktopError as error:
             print(f"FAIL: {error}", flush=True)
             status = 1
-        if not keep:
-            desktop.remove()
+        desktop.remove(keep_logs=keep)
     return status
 
 

@@ -34,14 +34,61 @@ bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-QString Xprop(const QStringList& arguments) {
-    QProcess xprop;
-    xprop.start("xprop", arguments);
-    if (!xprop.waitForFinished(10000)) {
-        return "xprop did not finish";
+QString RunProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        return program + " did not finish";
     }
-    return QString::fromLatin1(xprop.readAllStandardOutput());
+    return QString::fromLatin1(process.readAllStandardOutput());
 }
+
+QString Xprop(const QStringList& arguments) {
+    return RunProgram("xprop", arguments);
+}
+
+// Mapped, and not hidden by the window manager (minimised, or hidden for a reason of its own).
+bool ShownNow(QWidget* window) {
+    const QString id = QString::number(window->winId());
+    return Xprop({"-id", id, "_NET_WM_STATE"}).indexOf("HIDDEN") < 0 &&
+           RunProgram("xwininfo", {"-id", id}).contains("IsViewable");
+}
+
+// Another X program, which takes the keyboard as the user clicks it; ends with the object.
+class OtherProgram {
+public:
+    OtherProgram() {
+        process_.start("xmessage", {"-name", "tolvane-other", "another program"});
+        (void)QTest::qWaitFor(
+            [this] {
+                id_ = RunProgram("xdotool", {"search", "--classname", "tolvane-other"}).trimmed();
+                return !id_.isEmpty() || process_.state() == QProcess::NotRunning;
+            },
+            10000);
+        id_ = id_.section('\n', 0, 0);
+    }
+    ~OtherProgram() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    // As a task bar asks for it, which a window manager does not refuse.
+    bool Activate() {
+        if (id_.isEmpty()) {
+            return false;
+        }
+        RunProgram("xdotool", {"windowactivate", id_});
+        return QTest::qWaitFor(
+            [this] {
+                const QString active = Xprop({"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1);
+                return active.trimmed().toULongLong(nullptr, 16) == id_.toULongLong();
+            },
+            5000);
+    }
+
+private:
+    QProcess process_;
+    QString id_;
+};
 #endif
 
 // Lets the window manager or compositor carry out what it was asked; there is no event for
@@ -93,17 +140,7 @@ private:
             5000);
 #else
         if (OnX11()) {
-            return QTest::qWaitFor(
-                [window] {
-                    const QString id = QString::number(window->winId());
-                    return Xprop({"-id", id, "_NET_WM_STATE"}).indexOf("HIDDEN") < 0 && [&] {
-                        QProcess info;
-                        info.start("xwininfo", {"-id", id});
-                        info.waitForFinished(10000);
-                        return info.readAllStandardOutput().contains("IsViewable");
-                    }();
-                },
-                5000);
+            return QTest::qWaitFor([window] { return ShownNow(window); }, 5000);
         }
         if (OnOffscreen()) {
             return true;
@@ -405,6 +442,46 @@ private slots:
             QCOMPARE(PlatformOwner(window), owner);
         }
         QCOMPARE(run_->run.ended, 0);
+    }
+
+    // The output and About windows stay on screen while the user works in another program (KDE
+    // hides the utility windows of a program that is not active), still without a task bar
+    // button of their own.
+    void ownedWindowsStayWhileAnotherProgramIsActive_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("output") << Steps{Go, Generate} << "output";
+        QTest::newRow("about") << Steps{About} << "about";
+        QTest::newRow("output alone") << Steps{Go, Generate, CloseWeaps} << "output";
+    }
+
+    void ownedWindowsStayWhileAnotherProgramIsActive() {
+#ifdef _WIN32
+        QSKIP("X11 window types");
+#else
+        if (!OnX11()) {
+            QSKIP("X11 window types");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        DoAll(steps);
+        QWidget* w = Named(window);
+        QVERIFY(OnScreen(w));
+        const QString id = QString::number(w->winId());
+        const QString type = Xprop({"-id", id, "_NET_WM_WINDOW_TYPE"});
+        QVERIFY2(type.contains("= _NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(type));
+        const QString state = Xprop({"-id", id, "_NET_WM_STATE"});
+        QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(state));
+        OtherProgram other;
+        QVERIFY(other.Activate());
+        // The window manager hides such windows as soon as the other program is active, or a
+        // moment later (KWin: a fifth of a second).
+        const bool hidden = QTest::qWaitFor([w] { return !ShownNow(w); }, 2000);
+        QVERIFY2(!hidden, qPrintable(Xprop({"-id", id, "_NET_WM_STATE"})));
+        QVERIFY(IsOpen(w));
+        QCOMPARE(run_->run.ended, 0);
+#endif
     }
 
     // Clicking the owner leaves the owned window above it, where the platform stacks windows
