@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -10,6 +14,105 @@
 
 using namespace tolvane;
 using namespace tolvane::testing;
+
+namespace {
+
+QString RunProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        return program + " did not finish";
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Whether KDE's KWin runs the desktop: on X11 it names itself on the root window; on Wayland
+// it answers on the session bus.
+bool UnderKWin() {
+    if (OnX11()) {
+        const QString check = RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        const QString id = check.section('#', 1).trimmed();
+        return !id.isEmpty() && RunProgram("xprop", {"-id", id, "_NET_WM_NAME"}).contains("KWin");
+    }
+    return RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                    "string:org.kde.KWin"})
+        .contains("boolean true");
+}
+
+// Runs a KWin script, as KWin's own title bar and task bar act: on Wayland the compositor
+// alone draws and works them.
+bool RunKWinScript(const QString& script) {
+    static int scripts = 0;
+    QTemporaryFile file(QDir::tempPath() + "/tolvane-kwin-XXXXXX.js");
+    if (!file.open()) {
+        return false;
+    }
+    file.write(script.toUtf8());
+    file.close();
+    const QString name = QStringLiteral("tolvane%1").arg(++scripts);
+    const QString loaded =
+        RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                                 "org.kde.kwin.Scripting.loadScript", "string:" + file.fileName(),
+                                 "string:" + name});
+    if (!loaded.contains("int32")) {
+        return false;
+    }
+    RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                             "org.kde.kwin.Scripting.start"});
+    // KWin reads the file as the script starts; the answer to a second call comes after it.
+    RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                             "org.kde.kwin.Scripting.isScriptLoaded", "string:" + name});
+    return true;
+}
+
+// Mapped, and neither minimised nor hidden by the window manager.
+bool ShownOnX11(QWidget* window) {
+    const QString id = QString::number(window->winId());
+    return !RunProgram("xprop", {"-id", id, "_NET_WM_STATE"}).contains("HIDDEN") &&
+           RunProgram("xwininfo", {"-id", id}).contains("IsViewable");
+}
+
+// Minimises the box as the user does from its title bar or a task bar; returns what stood in
+// the way, or nothing.
+QString MinimiseAsTheUserDoes(QMessageBox* box) {
+    if (OnX11()) {
+        // A task bar asks as xdotool does (WM_CHANGE_STATE); openbox and KWin take the title
+        // bar's button the same way.
+        RunProgram("xdotool", {"windowminimize", QString::number(box->winId())});
+        return {};
+    }
+    if (UnderKWin()) {
+        return RunKWinScript("workspace.activeClient.minimized = true;")
+                   ? QString()
+                   : QStringLiteral("KWin ran no script");
+    }
+    // Qt's own title bar asks for it so.
+    box->windowHandle()->setWindowStates(Qt::WindowMinimized);
+    return {};
+}
+
+// Clicks the window as the user does, which the window manager activates.
+void ActivateAsTheUser(QWidget* window) {
+    if (OnWayland() && UnderKWin()) {
+        const QString title = QString(window->windowTitle()).replace('"', "\\\"");
+        RunKWinScript(QStringLiteral("for (const c of workspace.clientList()) {"
+                                     " if (c.caption == \"%1\") workspace.activeClient = c; }")
+                          .arg(title));
+    } else if (OnX11()) {
+        RunProgram("xdotool", {"windowactivate", QString::number(window->winId())});
+    }
+}
+
+} // namespace
 
 class MessageBoxesTest : public WindowTest {
     Q_OBJECT
@@ -66,6 +169,74 @@ private slots:
         QCOMPARE(seen,
                  "The title|The prompt|" + QString::number(icon) + "|" + QString::number(buttons));
         QCOMPARE(int(got), answer);
+    }
+
+    // A box that blocks its window is never left minimised where nothing brings it back: the
+    // window manager offers no minimise where the box can say so (KWin on X11), and one it
+    // carries out all the same is undone, at once or as the user clicks the window behind.
+    void messageBoxStaysInReach_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("OK box") << int(MessageButtons::Ok);
+        QTest::newRow("make another") << int(MessageButtons::YesNo);
+    }
+
+    void messageBoxStaysInReach() {
+        if (!OnX11() && !OnWayland()) {
+            QSKIP("no window manager here");
+        }
+        QFETCH(int, buttons);
+        const bool yesNo = buttons == int(MessageButtons::YesNo);
+        const Message message{"You must choose a Weapon Type!", "Error", MessageIcon::Information,
+                              MessageButtons(buttons)};
+        QWidget* behind = Main();
+        QVERIFY(QTest::qWaitForWindowActive(behind));
+        QString failure = "no box";
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            failure = [&]() -> QString {
+                if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
+                    return "the box never had the keyboard";
+                }
+                if (OnX11()) {
+                    const QStringList actions = WindowManagerActions(box);
+                    if (UnderKWin() && actions.contains("MINIMIZE")) {
+                        return "KWin offers minimise: " + actions.join(u' ');
+                    }
+                }
+                if (QString why = MinimiseAsTheUserDoes(box); !why.isEmpty()) {
+                    return why;
+                }
+                // The window manager carries it out, or refuses, in its own time.
+                (void)QTest::qWaitFor(
+                    [box] {
+                        return OnX11() ? !ShownOnX11(box) || box->isMinimized()
+                                       : !box->isActiveWindow();
+                    },
+                    2000);
+                if (OnWayland() && !box->isActiveWindow()) {
+                    // The user looks for it where it was.
+                    ActivateAsTheUser(Main());
+                }
+                const bool back = QTest::qWaitFor(
+                    [box] {
+                        return box->isActiveWindow() && !box->isMinimized() &&
+                               (!OnX11() || ShownOnX11(box));
+                    },
+                    5000);
+                return back ? QString() : QStringLiteral("the box stayed minimised");
+            }();
+            box->button(yesNo ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        });
+        QtMessageBoxes boxes;
+        const MessageAnswer got = boxes.Show(behind, message);
+        QCOMPARE(failure, QString());
+        QCOMPARE(got, yesNo ? MessageAnswer::Yes : MessageAnswer::Ok);
+        // The windows behind it answer again.
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(IsOpen(Main()));
     }
 
     // Enter answers the default (Yes, or OK), Escape and the close box anything but Yes,
