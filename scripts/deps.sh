@@ -18,7 +18,9 @@ for job in "$@"; do
                      lintian devscripts orca speech-dispatcher util-linux
                      # The window tests on Wayland: weston, GNOME's mutter, Qt's Wayland
                      # plugin, and wl-paste to read the clipboard as another program does.
-                     weston mutter qt6-wayland wl-clipboard) ;;
+                     weston mutter qt6-wayland wl-clipboard
+                     # And under KDE's KWin, on X11 and Wayland, with Plasma's own title bars.
+                     kwin-x11 kwin-wayland kwin-style-breeze) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

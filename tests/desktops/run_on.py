@@ -137,7 +137,8 @@ def start_kwin_wayland(desktop, env):
     refuses to run: a copy carries none."""
     kwin_env = _kwin_env(desktop, env)
     binary = shutil.which("kwin_wayland") or "kwin_wayland"
-    copy = os.path.join(env["XDG_RUNTIME_DIR"], "kwin_wayland")
+    # In the home, where programs may run (/tmp may be mounted noexec).
+    copy = os.path.join(desktop.home, "kwin_wayland")
     try:
         shutil.copy(binary, copy)
     except OSError as error:
