@@ -1,14 +1,12 @@
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
-#include <QProcess>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 
+#include "DesktopTools.h"
 #include "MessageBoxes.h"
 #include "WindowTest.h"
 
@@ -17,61 +15,12 @@ using namespace tolvane::testing;
 
 namespace {
 
-QString RunProgram(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
-        return program + " did not finish";
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return OnX11Display();
 }
 
 bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// Whether KDE's KWin runs the desktop: on X11 it names itself on the root window; on Wayland
-// it answers on the session bus.
-bool UnderKWin() {
-    if (OnX11()) {
-        const QString check = RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        const QString id = check.section('#', 1).trimmed();
-        return !id.isEmpty() && RunProgram("xprop", {"-id", id, "_NET_WM_NAME"}).contains("KWin");
-    }
-    return RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                    "string:org.kde.KWin"})
-        .contains("boolean true");
-}
-
-// Runs a KWin script, as KWin's own title bar and task bar act: on Wayland the compositor
-// alone draws and works them.
-bool RunKWinScript(const QString& script) {
-    static int scripts = 0;
-    QTemporaryFile file(QDir::tempPath() + "/tolvane-kwin-XXXXXX.js");
-    if (!file.open()) {
-        return false;
-    }
-    file.write(script.toUtf8());
-    file.close();
-    const QString name = QStringLiteral("tolvane%1").arg(++scripts);
-    const QString loaded =
-        RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
-                                 "org.kde.kwin.Scripting.loadScript", "string:" + file.fileName(),
-                                 "string:" + name});
-    if (!loaded.contains("int32")) {
-        return false;
-    }
-    RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
-                             "org.kde.kwin.Scripting.start"});
-    // KWin reads the file as the script starts; the answer to a second call comes after it.
-    RunProgram("dbus-send", {"--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
-                             "org.kde.kwin.Scripting.isScriptLoaded", "string:" + name});
-    return true;
 }
 
 // Mapped, and neither minimised nor hidden by the window manager.
@@ -103,10 +52,7 @@ QString MinimiseAsTheUserDoes(QMessageBox* box) {
 // Clicks the window as the user does, which the window manager activates.
 void ActivateAsTheUser(QWidget* window) {
     if (OnWayland() && UnderKWin()) {
-        const QString title = QString(window->windowTitle()).replace('"', "\\\"");
-        RunKWinScript(QStringLiteral("for (const c of workspace.clientList()) {"
-                                     " if (c.caption == \"%1\") workspace.activeClient = c; }")
-                          .arg(title));
+        KWinActivates("c.caption == " + JsString(window->windowTitle()));
     } else if (OnX11()) {
         RunProgram("xdotool", {"windowactivate", QString::number(window->winId())});
     }

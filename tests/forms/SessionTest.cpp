@@ -11,6 +11,7 @@
 #include <windows.h>
 #endif
 
+#include "DesktopTools.h"
 #include "Golden.h"
 #include "WaylandTrace.h"
 #include "WindowTest.h"
@@ -32,15 +33,6 @@ bool OnOffscreen() {
 #ifndef _WIN32
 bool OnX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-QString RunProgram(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
-        return program + " did not finish";
-    }
-    return QString::fromLatin1(process.readAllStandardOutput());
 }
 
 QString Xprop(const QStringList& arguments) {
@@ -66,6 +58,15 @@ public:
             },
             10000);
         id_ = id_.section('\n', 0, 0);
+        // Asked for before the window manager has taken it on, the activation would be lost.
+        (void)QTest::qWaitFor(
+            [this] {
+                const QString managed = Xprop({"-root", "_NET_CLIENT_LIST"}).section('#', 1);
+                return !id_.isEmpty() &&
+                       managed.contains(QStringLiteral("0x%1").arg(id_.toULongLong(), 0, 16)) &&
+                       RunProgram("xwininfo", {"-id", id_}).contains("IsViewable");
+            },
+            10000);
     }
     ~OtherProgram() {
         process_.kill();
@@ -465,6 +466,8 @@ private slots:
         }
         QFETCH(Steps, steps);
         QFETCH(QString, window);
+        // Started first, so that the window manager has long taken it on when it is clicked.
+        OtherProgram other;
         DoAll(steps);
         QWidget* w = Named(window);
         QVERIFY(OnScreen(w));
@@ -473,7 +476,13 @@ private slots:
         QVERIFY2(type.contains("= _NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(type));
         const QString state = Xprop({"-id", id, "_NET_WM_STATE"});
         QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(state));
-        OtherProgram other;
+        // The user is in the window first, as the window manager knows.
+        QVERIFY(QTest::qWaitFor(
+            [w] {
+                const QString active = Xprop({"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1);
+                return active.trimmed().toULongLong(nullptr, 16) == w->winId();
+            },
+            5000));
         QVERIFY(other.Activate());
         // The window manager hides such windows as soon as the other program is active, or a
         // moment later (KWin: a fifth of a second).
