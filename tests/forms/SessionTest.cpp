@@ -466,8 +466,6 @@ private slots:
         }
         QFETCH(Steps, steps);
         QFETCH(QString, window);
-        // Started first, so that the window manager has long taken it on when it is clicked.
-        OtherProgram other;
         DoAll(steps);
         QWidget* w = Named(window);
         QVERIFY(OnScreen(w));
@@ -483,6 +481,11 @@ private slots:
                 return active.trimmed().toULongLong(nullptr, 16) == w->winId();
             },
             5000));
+        OtherProgram other;
+        // KWin takes a moment after it has mapped a window before a click on it counts for the
+        // windows it hides: clicked at once, the other program gets the keyboard, and KWin
+        // hides nothing even of a utility window.
+        QTest::qWait(500);
         QVERIFY(other.Activate());
         // The window manager hides such windows as soon as the other program is active, or a
         // moment later (KWin: a fifth of a second).
