@@ -23,6 +23,16 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// The box on screen, modal or not, so that a box that blocks nothing is still answered.
+QMessageBox* ShownBox() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
 // Mapped, and neither minimised nor hidden by the window manager.
 bool ShownOnX11(QWidget* window) {
     const QString id = QString::number(window->winId());
@@ -138,11 +148,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(behind));
         QString failure = "no box";
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QMessageBox* box = ShownBox();
             if (!box) {
                 return;
             }
             failure = [&]() -> QString {
+                if (QApplication::activeModalWidget() != box) {
+                    return "the box blocks nothing";
+                }
                 if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
                     return "the box never had the keyboard";
                 }
@@ -183,6 +196,49 @@ private slots:
         // The windows behind it answer again.
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(IsOpen(Main()));
+    }
+
+    // While the user is in another program a box may go (KWin hides the utility windows of a
+    // program that is not active); it is there again, with the keyboard, as soon as the user
+    // comes back to the window it blocks.
+    void messageBoxComesBackWithItsWindow() {
+        if (!OnX11()) {
+            QSKIP("X11 window managers");
+        }
+        QWidget* behind = Main();
+        QVERIFY(QTest::qWaitForWindowActive(behind));
+        QString failure = "no box";
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = ShownBox();
+            if (!box) {
+                return;
+            }
+            failure = [&]() -> QString {
+                if (QApplication::activeModalWidget() != box) {
+                    return "the box blocks nothing";
+                }
+                if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
+                    return "the box never had the keyboard";
+                }
+                OtherProgram other;
+                // As for the owned windows: KWin counts a click only on a window it has had
+                // for a moment.
+                QTest::qWait(500);
+                if (!other.Activate()) {
+                    return "the other program never had the keyboard";
+                }
+                (void)QTest::qWaitFor([box] { return !ShownOnX11(box); }, 2000);
+                ActivateAsTheUser(behind);
+                const bool back = QTest::qWaitFor(
+                    [box] { return box->isActiveWindow() && ShownOnX11(box); }, 5000);
+                return back ? QString() : QStringLiteral("the box did not come back");
+            }();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtMessageBoxes boxes;
+        boxes.Show(behind, Message{"You must choose a Weapon Type!", "Error",
+                                   MessageIcon::Information, MessageButtons::Ok});
+        QCOMPARE(failure, QString());
     }
 
     // Enter answers the default (Yes, or OK), Escape and the close box anything but Yes,

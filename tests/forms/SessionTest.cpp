@@ -46,50 +46,6 @@ bool ShownNow(QWidget* window) {
            RunProgram("xwininfo", {"-id", id}).contains("IsViewable");
 }
 
-// Another X program, which takes the keyboard as the user clicks it; ends with the object.
-class OtherProgram {
-public:
-    OtherProgram() {
-        process_.start("xmessage", {"-name", "tolvane-other", "another program"});
-        (void)QTest::qWaitFor(
-            [this] {
-                id_ = RunProgram("xdotool", {"search", "--classname", "tolvane-other"}).trimmed();
-                return !id_.isEmpty() || process_.state() == QProcess::NotRunning;
-            },
-            10000);
-        id_ = id_.section('\n', 0, 0);
-        // Asked for before the window manager has taken it on, the activation would be lost.
-        (void)QTest::qWaitFor(
-            [this] {
-                const QString managed = Xprop({"-root", "_NET_CLIENT_LIST"}).section('#', 1);
-                return !id_.isEmpty() &&
-                       managed.contains(QStringLiteral("0x%1").arg(id_.toULongLong(), 0, 16)) &&
-                       RunProgram("xwininfo", {"-id", id_}).contains("IsViewable");
-            },
-            10000);
-    }
-    ~OtherProgram() {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    // As a task bar asks for it, which a window manager does not refuse.
-    bool Activate() {
-        if (id_.isEmpty()) {
-            return false;
-        }
-        RunProgram("xdotool", {"windowactivate", id_});
-        return QTest::qWaitFor(
-            [this] {
-                const QString active = Xprop({"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1);
-                return active.trimmed().toULongLong(nullptr, 16) == id_.toULongLong();
-            },
-            5000);
-    }
-
-private:
-    QProcess process_;
-    QString id_;
-};
 #endif
 
 // Lets the window manager or compositor carry out what it was asked; there is no event for
