@@ -99,6 +99,8 @@ MessageAnswer QtMessageBoxes::Show(QWidget* parent, const Message& message) {
         // KWin offers minimise on a dialog whatever its hints say, and leaves it off only on
         // windows of a kind that do not take the keyboard by themselves, such as a utility
         // window; a utility window still takes the keyboard when it opens and is clicked.
+        // KWin hides it while another program is active and gives it back, with the keyboard,
+        // as soon as the window it blocks is clicked.
         box.setWindowFlags((box.windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     }
     new KeepTheBoxInReach(box);
