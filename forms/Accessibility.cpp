@@ -479,12 +479,13 @@ QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     if (meta == &QFrame::staticMetaObject && !widget->isWindow()) {
         return new PlainFrameAccessible(static_cast<QFrame*>(widget));
     }
-    // A window whose class comes straight from QWidget would be a "filler" panel.
+    // A window whose class comes straight from QWidget would be a "filler" panel. The output
+    // window is a tool window, a dialog on X11 only for the window manager's sake.
     const Qt::WindowType type = widget->windowType();
     if (meta->superClass() == &QWidget::staticMetaObject &&
         (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog)) {
-        return new QAccessibleWidget(widget, type == Qt::Dialog ? QAccessible::Dialog
-                                                                : QAccessible::Window);
+        const bool dialog = type == Qt::Dialog && !widget->inherits("tolvane::frmOutput");
+        return new QAccessibleWidget(widget, dialog ? QAccessible::Dialog : QAccessible::Window);
     }
     return nullptr;
 }

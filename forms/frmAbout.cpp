@@ -4,6 +4,7 @@
 #include "FixedTexts.h"
 #include "MessageBoxes.h"
 #include "SysInfo.h"
+#include "X11Windows.h"
 
 namespace tolvane {
 
@@ -15,6 +16,7 @@ frmAbout::frmAbout(MessageBoxes& messages, Platform& platform)
     setWindowTitle(QStringLiteral("About ") + ToolName.toString());
     setWindowIcon(ToolIcon());
     ui.picIcon->setAccessibleName(ToolName.toString() + QStringLiteral(" icon"));
+    KeepOffTheTaskBar(this);
     LayOutInTwips(this);
     ui.picIcon->setPixmap(ToolPicture(ui.picIcon->size(), devicePixelRatioF()));
     ui.picIcon->adjustSize();

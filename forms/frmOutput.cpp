@@ -1,8 +1,11 @@
 #include "frmOutput.h"
 
+#include <QGuiApplication>
+
 #include "Appearance.h"
 #include "MessageBoxes.h"
 #include "Variables.h"
+#include "X11Windows.h"
 
 namespace tolvane {
 
@@ -27,10 +30,14 @@ bool HasHugeWord(const QString& text) {
 
 frmOutput::frmOutput(const Variables& vars, MessageBoxes& messages) : messages_(messages) {
     ui.setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A tool window's frame on Windows. On X11 a tool window is a utility window, which KDE
+    // hides while another program is active; a dialog stays, above its owner.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    setWindowFlags((x11 ? Qt::Dialog : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(ToolCaption(u" - Output - "));
     setWindowIcon(ToolIcon());
+    KeepOffTheTaskBar(this);
     LayOutInTwips(this);
     SetArialPointSize(ui.txtOutput, 11.25, false);
     ShareScrollBarPalette(ui.txtOutput);

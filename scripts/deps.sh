@@ -10,7 +10,7 @@ for job in "$@"; do
   case "$job" in
     # dpkg-dev gives Debian's build flags to the release presets.
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-                      fonts-liberation dpkg-dev git) ;;
+                      fonts-liberation dpkg-dev git libxcb1-dev) ;;
     # The code is formatted with this clang-format; other major versions format differently.
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev file desktop-file-utils appstream
@@ -21,7 +21,9 @@ for job in "$@"; do
                      # clipboard as another program does.
                      weston mutter sway xwayland qt6-wayland wl-clipboard
                      # xhost, for Xwayland under sway where it runs as nobody.
-                     x11-xserver-utils) ;;
+                     x11-xserver-utils
+                     # And under KDE's KWin, on X11 and Wayland, with Plasma's own title bars.
+                     kwin-x11 kwin-wayland kwin-style-breeze) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis

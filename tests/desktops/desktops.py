@@ -499,6 +499,72 @@ class Mutter(Desktop):
                         TOLVANE_DESKTOP_LOG=self.log("mutter"))
 
 
+class KWin(Desktop):
+    """What KDE's KWin kinds share: a session bus of the desktop's own, and KWin's defaults
+    written out, so that they hold whatever a later KWin defaults to."""
+
+    def kwin_env(self):
+        """KWin's own environment: the desktop's, without the test's Qt settings (KWin is a
+        Qt 5 program)."""
+        os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "kwinrc"), "w") as rc:
+            # A utility window of an inactive program is hidden, and the focus is taken from a
+            # program only as KWin's default level of focus stealing prevention allows.
+            rc.write("[Windows]\nHideUtilityWindowsForInactive=true\n"
+                     "FocusStealingPreventionLevel=1\n")
+        self.session_bus(self.env)
+        return {name: value for name, value in self.env.items()
+                if not name.startswith("QT_") and name != "XDG_CURRENT_DESKTOP"}
+
+
+class KWinX11(KWin):
+    """KDE's window manager (kwin_x11, without compositing) on Xvfb, on a private session bus;
+    QT_QPA_PLATFORM=xcb."""
+
+    kind = "kwin-x11"
+    screen = "1024x768"
+
+    def start(self):
+        self.env["DISPLAY"] = self.xvfb()
+        kwin = self.spawn(["kwin_x11", "--replace"], "kwin", dict(self.kwin_env(), KWIN_COMPOSE="N"))
+
+        def managed():
+            check = subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK",
+                                    "_NET_SUPPORTED"], env=self.env, capture_output=True,
+                                   text=True)
+            return "window id" in check.stdout and "_NET_WM_ALLOWED_ACTIONS" in check.stdout
+
+        self.wait_until(managed, kwin, "kwin_x11", "kwin")
+        self.env.update(QT_QPA_PLATFORM="xcb", TOLVANE_DESKTOP_LOG=self.log("kwin"))
+
+
+class KWinWayland(KWin):
+    """KDE's compositor (kwin_wayland --virtual) on a private session bus;
+    QT_QPA_PLATFORM=wayland. Debian's binary carries a file capability (cap_sys_resource, for its
+    real-time scheduling), which a container without that capability refuses to run: a copy in
+    the desktop's home carries none."""
+
+    kind = "kwin-wayland"
+    socket = "wayland-tolvane"
+
+    def start(self):
+        kwin_env = self.kwin_env()
+        binary = shutil.which("kwin_wayland") or "kwin_wayland"
+        copy = os.path.join(self.home, "kwin_wayland")
+        try:
+            shutil.copy(binary, copy)
+        except OSError as error:
+            raise DesktopError(f"kwin_wayland could not be copied: {error.strerror}") from None
+        self.socket_path(self.socket)
+        kwin = self.spawn([copy, "--virtual", "--width", "1024", "--height", "768",
+                           "--socket", self.socket, "--no-lockscreen", "--no-global-shortcuts",
+                           "--no-kactivities"], "kwin", kwin_env)
+        self.wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), kwin,
+                        "kwin_wayland", "kwin")
+        self.env.update(WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
+                        TOLVANE_DESKTOP_LOG=self.log("kwin"))
+
+
 class Sway(Desktop):
     """The tiling compositor, nested in a private Xvfb for its seat as weston is;
     QT_QPA_PLATFORM=wayland. sway refuses to run as root: run by root, it runs as an ordinary
@@ -592,7 +658,8 @@ class Wine(X11):
 
 
 KINDS = {desktop.kind: desktop for desktop in (Offscreen, X11, X11At144, X11Accessible, Weston,
-                                               Mutter, Sway, SwayXwayland, Wine)}
+                                               Mutter, KWinX11, KWinWayland, Sway, SwayXwayland,
+                                               Wine)}
 
 
 def make(kind):

@@ -10,6 +10,11 @@ KIND is one of desktops.KINDS (see desktops.py for each):
   x11-a11y  x11 with a session bus and the accessibility bus, a screen reader switched on.
   weston    weston with its desktop shell, nested in a private Xvfb; QT_QPA_PLATFORM=wayland.
   mutter    GNOME's compositor, headless, on a private session bus; QT_QPA_PLATFORM=wayland.
+  kwin-x11  KDE's window manager (kwin_x11, without compositing) on Xvfb, on a private
+            session bus, with KWin's own defaults; QT_QPA_PLATFORM=xcb.
+  kwin-wayland
+            KDE's compositor (kwin_wayland --virtual) on a private session bus;
+            QT_QPA_PLATFORM=wayland.
   sway      the tiling compositor, nested in a private Xvfb; QT_QPA_PLATFORM=wayland, and
             SWAYSOCK for swaymsg.
   sway-xwayland

@@ -14,6 +14,7 @@
 #include <windows.h>
 #endif
 
+#include "DesktopTools.h"
 #include "Golden.h"
 #include "Retries.h"
 #include "WaylandTrace.h"
@@ -39,13 +40,16 @@ bool OnX11() {
 }
 
 QString Xprop(const QStringList& arguments) {
-    QProcess xprop;
-    xprop.start("xprop", arguments);
-    if (!xprop.waitForFinished(10000)) {
-        return "xprop did not finish";
-    }
-    return QString::fromLatin1(xprop.readAllStandardOutput());
+    return RunProgram("xprop", arguments);
 }
+
+// Mapped, and not hidden by the window manager (minimised, or hidden for a reason of its own).
+bool ShownNow(QWidget* window) {
+    const QString id = QString::number(window->winId());
+    return Xprop({"-id", id, "_NET_WM_STATE"}).indexOf("HIDDEN") < 0 &&
+           RunProgram("xwininfo", {"-id", id}).contains("IsViewable");
+}
+
 #endif
 
 // Under sway, which says where its socket is.
@@ -183,17 +187,7 @@ private:
             5000);
 #else
         if (OnX11()) {
-            return QTest::qWaitFor(
-                [window] {
-                    const QString id = QString::number(window->winId());
-                    return Xprop({"-id", id, "_NET_WM_STATE"}).indexOf("HIDDEN") < 0 && [&] {
-                        QProcess info;
-                        info.start("xwininfo", {"-id", id});
-                        info.waitForFinished(10000);
-                        return info.readAllStandardOutput().contains("IsViewable");
-                    }();
-                },
-                5000);
+            return QTest::qWaitFor([window] { return ShownNow(window); }, 5000);
         }
         if (OnOffscreen()) {
             return true;
@@ -498,6 +492,59 @@ private slots:
             QCOMPARE(PlatformOwner(window), owner);
         }
         QCOMPARE(run_->run.ended, 0);
+    }
+
+    // The output and About windows stay on screen while the user works in another program (KDE
+    // hides the utility windows of a program that is not active), still without a task bar
+    // button of their own.
+    void ownedWindowsStayWhileAnotherProgramIsActive_data() {
+        using enum Step;
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("output") << Steps{Go, Generate} << "output";
+        QTest::newRow("about") << Steps{About} << "about";
+        QTest::newRow("output alone") << Steps{Go, Generate, CloseWeaps} << "output";
+    }
+
+    void ownedWindowsStayWhileAnotherProgramIsActive() {
+#ifdef _WIN32
+        QSKIP("X11 window types");
+#else
+        if (!OnX11()) {
+            QSKIP("X11 window types");
+        }
+        QFETCH(Steps, steps);
+        QFETCH(QString, window);
+        if (!DoAll(steps)) {
+            return;
+        }
+        QWidget* w = Named(window);
+        QVERIFY(OnScreen(w));
+        const QString id = QString::number(w->winId());
+        const QString type = Xprop({"-id", id, "_NET_WM_WINDOW_TYPE"});
+        QVERIFY2(type.contains("= _NET_WM_WINDOW_TYPE_DIALOG"), qPrintable(type));
+        const QString state = Xprop({"-id", id, "_NET_WM_STATE"});
+        QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(state));
+        // The user is in the window first, as the window manager knows.
+        QVERIFY(QTest::qWaitFor(
+            [w] {
+                const QString active = Xprop({"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1);
+                return active.trimmed().toULongLong(nullptr, 16) == w->winId();
+            },
+            5000));
+        OtherProgram other;
+        // KWin takes a moment after it has mapped a window before a click on it counts for the
+        // windows it hides: clicked at once, the other program gets the keyboard, and KWin
+        // hides nothing even of a utility window.
+        QTest::qWait(500);
+        QVERIFY(other.Activate());
+        // The window manager hides such windows as soon as the other program is active, or a
+        // moment later (KWin: a fifth of a second).
+        const bool hidden = QTest::qWaitFor([w] { return !ShownNow(w); }, 2000);
+        QVERIFY2(!hidden, qPrintable(Xprop({"-id", id, "_NET_WM_STATE"})));
+        QVERIFY(IsOpen(w));
+        QCOMPARE(run_->run.ended, 0);
+#endif
     }
 
     // Clicking the owner leaves the owned window above it, where the platform stacks windows

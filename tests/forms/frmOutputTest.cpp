@@ -29,6 +29,12 @@ qsizetype WidgetCount() {
                          [](const QWidget* w) { return w->windowType() != Qt::Desktop; });
 }
 
+// A tool window, as Windows draws it; on X11 a dialog, which no window manager hides while
+// another program is active.
+Qt::WindowType ExpectedType() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? Qt::Dialog : Qt::Tool;
+}
+
 } // namespace
 
 class frmOutputTest : public WindowTest {
@@ -47,7 +53,7 @@ private slots:
         QCOMPARE(out->windowTitle(), "Tolvane Script Generator - Output - " + Credit);
         QVERIFY(!out->windowIcon().isNull());
         QCOMPARE(out->size(), QSize(448, 256));
-        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, ExpectedType());
         QVERIFY(
             !(out->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(out->windowHandle()->transientParent()); // no task bar button
@@ -183,7 +189,7 @@ private slots:
         MakeMossSword();
         QWidget* out = Output();
         QVERIFY(IsOpen(out));
-        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QCOMPARE(out->windowFlags() & Qt::WindowType_Mask, ExpectedType());
         VerifyTitleBarOffersCloseOnly(out);
     }
 
