@@ -10,7 +10,9 @@ for job in "$@"; do
   case "$job" in
     # dpkg-dev gives Debian's build flags to the release presets.
     build) packages+=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-                      fonts-liberation dpkg-dev git libxcb1-dev) ;;
+                      fonts-liberation dpkg-dev git libxcb1-dev
+                      # cpack reads the program's libraries with file.
+                      file) ;;
     # The code is formatted with this clang-format; other major versions format differently.
     test) packages+=(googletest libgtest-dev libbenchmark-dev clang-format-19
                      dpkg-dev file desktop-file-utils appstream
