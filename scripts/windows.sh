@@ -3,8 +3,8 @@
 # (once per machine, cached outside the clone), then the tool and its tests, then CPack's portable
 # zip and installer; then runs the tests under Wine against Qt's Windows platform plugin, and
 # installs, drives and uninstalls the shipped installer. Leaves in build/windows/:
-#   tolvane-script-generator-0.01-windows-x64.zip
-#   tolvane-script-generator-0.01-windows-x64-setup.exe
+#   tolvane-script-generator-VERSION-windows-x64.zip  (VERSION: 0.01.120, the build number last)
+#   tolvane-script-generator-VERSION-windows-x64-setup.exe
 #   SHA256SUMS, for the two
 # With --no-tests it only builds.
 set -euo pipefail
@@ -16,7 +16,9 @@ export TOLVANE_WINDOWS_QT
 echo "== windows (Qt in $TOLVANE_WINDOWS_QT)"
 cmake --preset windows ${TOLVANE_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset windows
-# The zip and the installer, by CPack.
+# The zip and the installer, by CPack; those of an earlier build carry another build number.
+rm -f build/windows/tolvane-script-generator-*-windows-x64.zip \
+      build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 cpack --preset windows >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
 ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
