@@ -25,4 +25,9 @@ ls -l build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 (cd build/windows && sha256sum --check --strict SHA256SUMS)
 [ "${1:-}" = --no-tests ] && exit 0
-ctest --preset windows -j "$(nproc)"
+# Every Wine run, and the window manager of the tests' display, with a home of the build's own:
+# whatever they write there stays out of the user's. The caches stay where they are.
+export TOLVANE_CACHE=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
+rm -rf build/windows/home
+mkdir -p build/windows/home
+HOME=$PWD/build/windows/home ctest --preset windows -j "$(nproc)"
