@@ -3,8 +3,8 @@
 # (once per machine, cached outside the clone), then the tool and its tests, then CPack's portable
 # zip and installer; then runs the tests under Wine against Qt's Windows platform plugin, and
 # installs, drives and uninstalls the shipped installer. Leaves in build/windows/:
-#   tolvane-script-generator-0.01-windows-x64.zip
-#   tolvane-script-generator-0.01-windows-x64-setup.exe
+#   tolvane-script-generator-VERSION-windows-x64.zip  (VERSION: 0.01.120, the build number last)
+#   tolvane-script-generator-VERSION-windows-x64-setup.exe
 #   SHA256SUMS, for the two
 # With --no-tests it only builds; --preset ci-windows fails on warnings, as the test command does.
 set -euo pipefail
@@ -23,9 +23,17 @@ bash scripts/deps.sh build windows
 TOLVANE_WINDOWS_QT=$(bash scripts/windows-qt.sh)
 export TOLVANE_WINDOWS_QT
 echo "== windows (Qt in $TOLVANE_WINDOWS_QT)"
+# The zip and the installer of an earlier build carry another build number.
+rm -f build/windows/tolvane-script-generator-*-windows-x64.zip \
+      build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 if [ -n "$tests" ]; then
+  # Every Wine run, and the window manager of the tests' display, with a home of the build's
+  # own: whatever they write there stays out of the user's. The caches stay where they are.
+  export TOLVANE_CACHE=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
+  rm -rf build/windows/home
+  mkdir -p build/windows/home
   # Configure, build, the zip and the installer by CPack, then the tests, which need both.
-  cmake --workflow --preset "$preset" ||
+  HOME=$PWD/build/windows/home cmake --workflow --preset "$preset" ||
     { echo "windows.sh: the $preset workflow failed (CPack keeps its logs in build/windows/_CPack_Packages)" >&2; exit 1; }
   (cd build/windows && sha256sum --check --strict SHA256SUMS)
   exit 0

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The shipped installer on a clean Windows (a fresh Wine prefix on a private display with a
-# window manager): installs silently, checks the files, shortcut and uninstall entry, starts the
-# installed tool and makes one script through its real windows with the pointer and keyboard,
-# checks the script that a copy puts on the Windows clipboard, starts System Info, and then
-# uninstalls and checks that nothing is left. The same again for an install for this user only,
-# into a folder given with /D whose parent the installer makes and the uninstaller removes, and
-# once through the installer's and uninstaller's pages. On the way: a second installation the
-# other way is refused, and uninstalling while the tool runs changes nothing.
+# The shipped installer on a clean Windows 10 (a fresh Wine prefix on a private display with a
+# window manager): installs silently over the previous release, checks the files, shortcut and
+# uninstall entry, starts the installed tool and makes one script through its real windows with
+# the pointer and keyboard, checks the script that a copy puts on the Windows clipboard, starts
+# System Info, and then uninstalls quietly and checks that nothing is left. The same again for an
+# install for this user only, fresh and over the previous release, into folders given with /D
+# whose parents the installer makes and the uninstaller removes, and once through the
+# installer's and uninstaller's pages, into a folder picked with Browse... On the way: Windows 7
+# and 8.1 are refused, a folder that cannot be made is refused, a second installation the other
+# way is refused, one whose folder was deleted by hand is forgotten, and uninstalling while the
+# tool runs changes nothing and says so.
 # Before that, the portable zip: unzipped anywhere, it starts.
-# Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR SIDE-PICTURE.bmp
+# Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR SIDE-PICTURE.bmp PREVIOUS-COMMIT
 # The names come from the build, in TOLVANE_PRODUCT_NAME, TOLVANE_VERSION and TOLVANE_PUBLISHER.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +24,8 @@ bin=$(realpath "$3")
 shots=$4
 side_picture=$(realpath "$5")
 mkdir -p "$shots"
+# The previous release's installer, built from its commit once per machine (previous-release.sh).
+previous_setup=$(bash "$here/previous-release.sh" "$6") || { echo "FAILED: no previous release" >&2; exit 1; }
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -44,6 +49,10 @@ ok() { echo "ok: $*"; }
 
 bash "$here/prefix.sh" "$WINEPREFIX"
 c=$WINEPREFIX/drive_c
+windows_version() { # win10, win81, win7: the version of Windows that the prefix reports
+  timeout 60 wine winecfg /v "$1" </dev/null >/dev/null 2>&1 || fail "could not set the prefix to $1"
+}
+windows_version win10
 
 # A display of its own with a window manager, and one Wine server for the whole check.
 bash "$here/display.sh" start "$WINEPREFIX" "$bin/wine_warm_up.exe" || fail "no display"
@@ -135,16 +144,32 @@ check_installed() { # FOLDER SHORTCUT KEY
   [ "$(key_value "$key" DisplayVersion)" = "$version" ] || fail "uninstall entry: version"
   [ "$(key_value "$key" Publisher)" = "$publisher" ] || fail "uninstall entry: publisher"
   key_value "$key" UninstallString | grep -q 'uninstall.exe' || fail "no UninstallString"
+  key_value "$key" QuietUninstallString | grep -q 'uninstall.exe.* /S _?=' ||
+    fail "the QuietUninstallString does not run the uninstaller in place"
+  [ "$(key_value "$key" HelpLink)" = "$TOLVANE_SITE_ADDRESS" ] || fail "uninstall entry: HelpLink"
+  # The day of the install, in the form Windows reads (the prefix's clock is this machine's).
+  [[ "$(key_value "$key" InstallDate)" =~ ^$(date +%Y%m%d)$|^$(date -d yesterday +%Y%m%d)$ ]] ||
+    fail "uninstall entry: InstallDate is '$(key_value "$key" InstallDate)'"
+  # The installer's own version, with the build number, is the entry's.
+  [ "$(file_version "$setup")" = "$version" ] || fail "the installer's version is not $version"
   ok "installed into $folder, with its shortcut and uninstall entry"
 }
 
-check_uninstalled() { # FOLDER SHORTCUT KEY UNINSTALLER
-  win "$4" /S || fail "the uninstaller failed"
+check_uninstalled() { # FOLDER SHORTCUT KEY [UNINSTALLER]: quietly as the entry says, or with /S
+  local status=0
+  if [ -n "${4:-}" ]; then
+    win "$4" /S || fail "the uninstaller failed"
+  else
+    # As a deployment tool does: the entry's own command line, whose exit code is the result.
+    win_command_line "$(key_value "$3" QuietUninstallString)" || status=$?
+    [ "$status" -eq 0 ] || fail "the quiet uninstall ended with $status"
+  fi
   check_gone "$1" "$2" "$3"
 }
 check_gone() { # FOLDER SHORTCUT KEY
   local folder=$1 shortcut=$2 key=$3
-  # The uninstaller hands over to a copy of itself and returns at once; the key goes last.
+  # Started plainly, the uninstaller hands over to a copy of itself and returns at once; run in
+  # place, a copy of it removes its file and folder once it has ended.
   for _ in $(seq 300); do [ -d "$folder" ] || break; sleep 0.1; done
   for _ in $(seq 20); do
     timeout 60 wine reg query "$key" >/dev/null 2>&1 || break
@@ -154,6 +179,25 @@ check_gone() { # FOLDER SHORTCUT KEY
   [ ! -e "$shortcut" ] || fail "the shortcut is still there"
   timeout 60 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry is still there"
   ok "uninstalled: no file, shortcut or registry entry left"
+}
+
+file_version() { # EXE: the ProductVersion of its version information
+  python3 - "$1" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+key = "ProductVersion".encode("utf-16-le") + b"\0\0"
+at = data.find(key)
+rest = data[at + len(key):] if at >= 0 else b""
+rest = rest.lstrip(b"\0")
+text = rest.decode("utf-16-le", "ignore").split("\0")[0] if rest else ""
+print(text)
+PY
+}
+previous_only=licenses/Qt/debian-copyright # a file that only the previous release installed
+nothing_installed() { # WHY: no folder, shortcut or entry of an installation
+  [ ! -e "$c/Program Files/$product" ] || fail "$1: the installer made $c/Program Files/$product"
+  timeout 60 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "$1: an uninstall entry was written"
+  [ ! -e "$shortcut" ] || fail "$1: a shortcut was made"
 }
 
 # The installer's pages: the window title, exactly, and our side picture on the welcome and
@@ -229,11 +273,50 @@ tool=
 rm -rf "$c/Portable Tools"
 ok "the portable folder from the zip starts, and File > Exit ends it"
 
-# -- For every user, into Program Files: the default for an administrator.
-win "$setup" /S || fail "the installer failed"
 folder="$c/Program Files/$product"
 shortcut="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk"
+
+# -- Windows 7 and 8.1 lack functions that the tool's Qt needs: refused, with exit code 3 when
+# silent and one message otherwise, and nothing installed.
+for old_windows in win7 win81; do
+  windows_version "$old_windows"
+  status=0
+  win "$setup" /S || status=$?
+  [ "$status" -eq 3 ] || fail "a silent install on $old_windows ended with $status, not 3"
+  nothing_installed "a silent install on $old_windows"
+done
+wine "$setup" </dev/null >"$work/setup.log" 2>&1 &
+setup_pid=$!
+refusal=$(window "$product Setup")
+sleep 1
+import -window root "$shots/windows-setup-old-windows.png"
+keys_to "$refusal" Return # OK
+for _ in $(seq 100); do kill -0 $setup_pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $setup_pid 2>/dev/null && fail "the installer did not end after its message on $old_windows"
+status=0
+wait $setup_pid || status=$?
+[ "$status" -eq 3 ] || fail "the installer on $old_windows ended with $status after its message, not 3"
+nothing_installed "an install on $old_windows"
+windows_version win10
+ok "Windows 7 and 8.1 are refused, with one message or exit code 3, and nothing is installed"
+
+# -- A folder that cannot be made (no such drive) is refused with exit code 4, not replaced.
+# Command lines with /D go through cmd, which passes them on as they stand.
+cp "$setup" "$c/setup.exe"
+status=0
+win_command_line 'C:\setup.exe /S /D=Q:\Tolvane' || status=$?
+[ "$status" -eq 4 ] || fail "an install into Q:\\Tolvane ended with $status, not 4"
+nothing_installed "an install into Q:\\Tolvane"
+ok "an install into a folder that cannot be made fails with exit code 4 and installs nothing"
+
+# -- For every user, into Program Files: the default for an administrator, over the previous
+# release, which it replaces: what only that release had installed goes too.
+win "$previous_setup" /S || fail "the previous release's installer failed"
+[ -f "$folder/$previous_only" ] || fail "the previous release did not install $previous_only"
+win "$setup" /S || fail "the installer failed over the previous release"
 check_installed "$folder" "$shortcut" "$uninstall_key"
+[ ! -e "$folder/$previous_only" ] || fail "the upgrade left the previous release's $previous_only"
+ok "over the previous release, the installer replaces it, and what only it had installed goes"
 
 # One installation at most: a silent install for this user refuses, and writes nothing.
 status=0
@@ -260,11 +343,10 @@ sleep 2
 kill -0 $tool 2>/dev/null || fail "the installed tool did not keep running"
 ok "the installed tool shows its start window and keeps running"
 
-# Uninstalling under the running tool removes nothing, and says so in its exit code (in place,
-# with _?=, the uninstaller's own exit code comes back; _?= takes no quotes, hence the batch file).
+# Uninstalling under the running tool removes nothing, and says so in its exit code: the quiet
+# uninstall as the entry gives it (in place, with _?=, which takes no quotes: a command line).
 status=0
-win_command_line "\"C:\\Program Files\\$product\\uninstall.exe\" /S _?=C:\\Program Files\\$product" ||
-  status=$?
+win_command_line "$(key_value "$uninstall_key" QuietUninstallString)" || status=$?
 [ "$status" -eq 2 ] || fail "a silent uninstall under the running tool ended with $status, not 2"
 check_installed "$folder" "$shortcut" "$uninstall_key"
 ok "a silent uninstall under the running tool fails with exit code 2 and leaves it whole"
@@ -312,7 +394,7 @@ kill -0 $tool 2>/dev/null && fail "the tool did not end on No"
 tool=
 ok "OK, then No ends the run"
 
-check_uninstalled "$folder" "$shortcut" "$uninstall_key" "C:\\Program Files\\$product\\uninstall.exe"
+check_uninstalled "$folder" "$shortcut" "$uninstall_key"
 
 # -- For this user only, into AppData\Local\Programs, which a fresh Windows does not have yet.
 programs=$(find "$c/users" -maxdepth 4 -type d -path '*/AppData/Local' | head -n 1)/Programs
@@ -329,10 +411,18 @@ windows_folder=$(winepath -w "$user_folder" 2>/dev/null | tr -d '\r')
 check_uninstalled "$user_folder" "$user_shortcut" "$user_key" "$windows_folder\\uninstall.exe"
 [ ! -e "$programs" ] || fail "the uninstaller left the empty $programs that the installer made"
 ok "the uninstaller removed the AppData\\Local\\Programs that the installer made"
+# Over the previous release, which made AppData\Local\Programs too.
+win "$previous_setup" /S /CurrentUser || fail "the previous release's installer failed for this user"
+[ -f "$user_folder/$previous_only" ] || fail "the previous release did not install $previous_only for this user"
+win "$setup" /S /CurrentUser || fail "the installer failed for this user over the previous release"
+check_installed "$user_folder" "$user_shortcut" "$user_key"
+[ ! -e "$user_folder/$previous_only" ] || fail "the upgrade for this user left $previous_only"
+check_uninstalled "$user_folder" "$user_shortcut" "$user_key"
+[ ! -e "$programs" ] || fail "after an upgrade, the uninstaller left the $programs of the previous release"
+ok "over the previous release for this user, nothing of either is left after the uninstall"
 
 # -- Into a folder of the user's choice (/D), under a folder that does not exist yet. /D must be
-# the last argument, unquoted, so it goes through cmd.
-cp "$setup" "$c/setup.exe"
+# the last argument, so it goes through cmd.
 timeout 120 wine cmd /c 'C:\setup.exe /S /D=C:\Outils ü\Tolvane' </dev/null >"$work/wine.log" 2>&1 ||
   fail "the installer failed with /D"
 check_installed "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key"
@@ -340,12 +430,37 @@ check_installed "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key"
 check_uninstalled "$c/Outils ü/Tolvane" "$shortcut" "$uninstall_key" 'C:\Outils ü\Tolvane\uninstall.exe'
 [ ! -e "$c/Outils ü" ] || fail "the uninstaller left the empty C:\\Outils ü that the installer made"
 ok "/D installs into the folder given, and the uninstaller removes the folder it made for it"
+# Quoted, the folder meant is plain: it is the one used.
+win_command_line 'C:\setup.exe /S /D="C:\My Tools\Tolvane"' || fail "the installer failed with a quoted /D"
+check_installed "$c/My Tools/Tolvane" "$shortcut" "$uninstall_key"
+[ ! -e "$folder" ] || fail "with a quoted /D, the installer installed into $folder"
+check_uninstalled "$c/My Tools/Tolvane" "$shortcut" "$uninstall_key"
+[ ! -e "$c/My Tools" ] || fail "the quiet uninstall left the C:\\My Tools that the installer made"
+ok "a quoted /D installs into the folder meant, and a quiet uninstall leaves nothing"
 
-# -- Through the pages, as a user does: welcome, terms, for whom, where, and the finish page,
-# which starts the tool. The tool is installed for this user already; installed for every user
-# now, the installer offers to remove that installation, and Yes does.
+# -- An installation whose folder was deleted by hand is forgotten, and the install goes on.
 win "$setup" /S /CurrentUser || fail "the installer failed for this user"
 check_installed "$user_folder" "$user_shortcut" "$user_key"
+rm -rf "$user_folder"
+win "$setup" /S /AllUsers || fail "the installer did not go on past an installation whose folder is gone"
+check_installed "$folder" "$shortcut" "$uninstall_key"
+timeout 60 wine reg query "$user_key" >/dev/null 2>&1 &&
+  fail "the entry of the installation whose folder is gone is still there"
+[ ! -e "$user_shortcut" ] || fail "the shortcut of the installation whose folder is gone is still there"
+[ ! -e "$programs" ] || fail "the empty $programs of the installation whose folder is gone is still there"
+check_uninstalled "$folder" "$shortcut" "$uninstall_key"
+ok "an installation whose folder was deleted by hand is forgotten, and the install goes on"
+
+# -- Through the pages, as a user does: welcome, terms, for whom, where, and the finish page,
+# which starts the tool. The previous release is installed for this user already (and made
+# AppData\Local\Programs); installed for every user now, the installer offers to remove that
+# installation, and Yes does, leaving none of its folders. The folder is picked with Browse...,
+# which appends the tool's own folder, in a folder of the user's that stays.
+win "$previous_setup" /S /CurrentUser || fail "the previous release's installer failed for this user"
+[ -f "$user_folder/$previous_only" ] || fail "the previous release is not installed for this user"
+mkdir -p "$c/Games"
+echo "the user's own file" >"$c/Games/saved.txt"
+folder="$c/Games/$product"
 wine 'C:\setup.exe' </dev/null >"$work/setup.log" 2>&1 &
 setup_window=$(window "$product Setup")
 for _ in $(seq 100); do page_sum "$setup_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.1; done
@@ -357,6 +472,23 @@ next_page "$setup_window" "$product Setup" windows-setup-mode Return
 # The mode of the earlier installation is picked; this time, for every user.
 click "$setup_window" 56 161 # Install for anyone using this computer
 next_page "$setup_window" "$product Setup" windows-setup-folder Return
+# A folder on no drive cannot be installed into: Install is greyed, and the page stays.
+keys_to "$setup_window" ctrl+a
+xdotool type --delay 20 'Q:\Tolvane'
+keys Return # Install, greyed
+sleep 1
+shot "$setup_window" windows-setup-folder-refused
+[ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -eq 1 ] ||
+  fail "the folder Q:\\Tolvane led to a message or page beside the folder page"
+[ -f "$user_folder/$previous_only" ] || fail "the folder Q:\\Tolvane went on to remove the other installation"
+click "$setup_window" 190 219 # the folder's box
+keys ctrl+a
+xdotool type --delay 20 'C:\Games'
+browse=$(keys_until_open "$setup_window" "Browse for Folder" alt+r)
+sleep 1
+import -window root "$shots/windows-setup-browse.png"
+keys_until_closed "$browse" "Browse for Folder" Return # OK, on C:\Games, which is selected
+shot "$setup_window" windows-setup-folder-browsed
 keys_to "$setup_window" Return # Install
 for _ in $(seq 100); do
   [ "$(xdotool search --onlyvisible --name "^$product Setup\$" 2>/dev/null | wc -l)" -ge 2 ] && break
@@ -375,13 +507,14 @@ check_installed "$folder" "$shortcut" "$uninstall_key"
   fail "the installation for this user is still there"
 timeout 60 wine reg query "$user_key" >/dev/null 2>&1 &&
   fail "the uninstall entry of the installation for this user is still there"
+[ ! -e "$programs" ] || fail "the removed installation for this user left $programs, which it made"
 keys_until_closed "$setup_window" "$product Setup" Return # Finish, with "Start" ticked
 started=$(window "$product - By")
 ok "through its pages the installer removes the installation for this user and installs," \
    "titled '$product Setup', with our picture"
 
 # The uninstaller asks for the running tool to be closed; Cancel leaves everything in place.
-wine "C:\\Program Files\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
+wine "C:\\Games\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
 un_window=$(window "$product Uninstall")
 check_title "$un_window" "$product Uninstall"
 keys_to "$un_window" Return # Uninstall
@@ -405,7 +538,7 @@ ok "the uninstaller asks for the running tool to be closed, and Cancel changes n
 keys_until_closed "$started" "$product - By" alt+f x # File > Exit
 for _ in $(seq 100); do tool_running || break; sleep 0.1; done
 tool_running && fail "the tool started by the installer did not end on File > Exit"
-wine "C:\\Program Files\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
+wine "C:\\Games\\$product\\uninstall.exe" </dev/null >"$work/uninstall.log" 2>&1 &
 un_window=$(window "$product Uninstall")
 keys_to "$un_window" Return # Uninstall
 for _ in $(seq 300); do page_sum "$un_window" >/dev/null; has_side_picture "$page_png" && break; sleep 0.2; done
@@ -414,7 +547,8 @@ check_title "$un_window" "$product Uninstall"
 check_side_picture "$shots/windows-uninstall-finish.png"
 keys_until_closed "$un_window" "$product Uninstall" Return # Finish
 check_gone "$folder" "$shortcut" "$uninstall_key"
-ok "through its pages the uninstaller removes everything, titled '$product Uninstall'"
+[ "$(ls -A "$c/Games")" = saved.txt ] || fail "the uninstaller did not leave C:\\Games as the user had it"
+ok "through its pages the uninstaller removes everything it installed, titled '$product Uninstall'"
 
 # -- Nothing was written outside the test's own folders: Wine's menu builder is off.
 written=$({ find "$HOME/.local" "$HOME/.config" -mindepth 1 2>/dev/null || true; } | head -n 5)

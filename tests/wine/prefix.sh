@@ -2,12 +2,16 @@
 # Makes the Wine prefix that the Windows tests run in: a fresh 64-bit Windows whose Arial is
 # Liberation Sans, which has Arial's measures, so that the windows are laid out as with Arial, with
 # Wine's own Tahoma and Marlett (the title-bar buttons), and without Wine's menu builder, which
-# would put icons and menu entries into the user's ~/.local and ~/.config.
+# would put icons and menu entries into ~/.local and ~/.config (and, run as "winemenubuilder -a
+# -r" by every new Wine session's wineboot, empty ~/.config/menus and ~/.local/share/mime
+# folders). Wine runs with a home of the prefix's own (PREFIX/home), which run.sh uses too, so
+# that nothing of it reaches the user's home in any case.
 # Usage: prefix.sh PREFIX
 set -euo pipefail
 prefix=$1
 rm -rf "$prefix"
-mkdir -p "$prefix"
+mkdir -p "$prefix/home"
+export HOME=$prefix/home
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 fail() { echo "wine prefix: $*" >&2; wineserver -k 2>/dev/null || true; exit 1; }

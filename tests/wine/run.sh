@@ -8,6 +8,9 @@ prefix=$1
 program=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's own home (prefix.sh): nothing that Wine writes there reaches the user's.
+export HOME=$prefix/home
+mkdir -p "$HOME"
 display=
 if [ -f "$prefix/display" ]; then
   read -r display _ <"$prefix/display" || true

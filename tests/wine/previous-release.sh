@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the installer of an earlier release from its own commit, once per machine, into the cache
+# that Qt for Windows lives in, and prints its path. The installer check upgrades over it. The
+# commit's own build files make it, against this tree's Qt for Windows, without its tests.
+# Usage: previous-release.sh COMMIT
+#   TOLVANE_CACHE=DIR   where the cache lives (default ~/.cache/tolvane)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+commit=$1
+fail() { echo "previous release: $*" >&2; exit 1; }
+
+cache=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
+git -C "$root" cat-file -e "$commit^{commit}" 2>/dev/null ||
+  fail "commit $commit is not in this clone (a shallow clone lacks it: git fetch --unshallow)"
+full=$(git -C "$root" rev-parse "$commit^{commit}")
+folder=$cache/previous-release-${full:0:12}
+find_setup() { ls "$folder"/*-setup.exe 2>/dev/null | head -n 1; }
+if [ -f "$folder/.complete" ]; then
+  find_setup
+  exit 0
+fi
+mkdir -p "$cache"
+exec 9>"$cache/.lock-previous-release"
+flock 9
+if [ -f "$folder/.complete" ]; then
+  find_setup
+  exit 0
+fi
+
+qt=$(bash "$root/scripts/windows-qt.sh") || fail "no Qt for Windows"
+work=$cache/work-previous-release-${full:0:12}
+log=$cache/logs/previous-release-${full:0:12}.log
+mkdir -p "$cache/logs"
+rm -rf "$work" "$folder"
+mkdir -p "$work/src"
+git -C "$root" archive "$full" | tar -x -C "$work/src"
+{
+  cmake -S "$work/src" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=OFF -DTOLVANE_WINDOWS_QT="$qt" &&
+  cmake --build "$work/build" --target windows-installer
+} >"$log" 2>&1 || fail "building $commit failed; log: $log"
+setup=$(ls "$work/build"/*-setup.exe 2>/dev/null | head -n 1)
+[ -n "$setup" ] || fail "building $commit made no installer; log: $log"
+mkdir -p "$folder.partial"
+cp "$setup" "$folder.partial/"
+touch "$folder.partial/.complete"
+mv "$folder.partial" "$folder"
+rm -rf "$work"
+find_setup
