@@ -22,7 +22,7 @@ ASKED = re.compile(r'retry_bound\("([\w-]+)"\)|RetryBound\("([\w-]+)"\)|'
 
 
 # Sites that do not read the list yet, each with the bound it keeps meanwhile.
-NOT_YET_READ = {"wine-silent-start": "tests/wine/run.sh tries a second time, in its own loop"}
+NOT_YET_READ = {}
 
 
 def asked_in(path):

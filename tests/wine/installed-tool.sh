@@ -94,14 +94,16 @@ click() {
 type_into() { click "$1" "$2" "$3"; xdotool type --delay 20 "$4"; sleep 0.1; }
 keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
 # Keys go to the active window; on a busy machine a window may not be active yet when they are
-# pressed, so each of these tries again a few times before it fails.
+# pressed, so each of these tries again a few times before it fails (tests/retries.txt).
+key_retries=$(awk '$1 == "installer-keys" { print $2 }' "$here/../retries.txt")
 keys_to() { # WINDOW KEY...: activates the window, then presses the keys
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
   keys "${@:2}"
 }
 keys_until_open() { # WINDOW CAPTION KEY...: prints the id of the window that the keys open
-  local id
-  for _ in 1 2 3; do
+  local id attempt
+  for attempt in $(seq 0 "${key_retries:-0}"); do
+    [ "$attempt" -gt 0 ] && echo "retry used: installer-keys: ${*:3} again ($attempt of $key_retries)" >&2
     keys_to "$1" "${@:3}"
     for _ in $(seq 50); do
       id=$(xdotool search --onlyvisible --name "^$2" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
@@ -112,7 +114,9 @@ keys_until_open() { # WINDOW CAPTION KEY...: prints the id of the window that th
   fail "the keys ${*:3} did not open '$2'"
 }
 keys_until_closed() { # WINDOW CAPTION KEY...
-  for _ in 1 2 3; do
+  local attempt
+  for attempt in $(seq 0 "${key_retries:-0}"); do
+    [ "$attempt" -gt 0 ] && echo "retry used: installer-keys: ${*:3} again ($attempt of $key_retries)" >&2
     keys_to "$1" "${@:3}"
     for _ in $(seq 50); do
       xdotool search --onlyvisible --name "^$2" >/dev/null 2>&1 || return 0

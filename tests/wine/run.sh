@@ -29,15 +29,18 @@ for a in "$@"; do
 done
 # Into a file, not ctest's pipe: Wine's services that a program starts would hold the pipe open.
 out=$(mktemp)
-for attempt in 1 2; do
+# Now and then, on a busy machine, Wine gives up on a program before it has run at all: no word
+# from it or from Wine. That is Wine's hiccup, not the test's answer (tests/retries.txt).
+retries=$(awk '$1 == "wine-silent-start" { print $2 }' "$(dirname "$0")/../retries.txt")
+for attempt in $(seq 0 "${retries:-0}"); do
   timeout -k 5 "${TOLVANE_WINE_TIMEOUT:-100}" wine "$program" "${args[@]}" >"$out" 2>&1 </dev/null
   status=$?
-  # Now and then, on a busy machine, Wine gives up on a program before it has run at all: no
-  # word from it or from Wine. That is Wine's hiccup, not the test's answer, so try once more.
   if [ "$status" -eq 0 ] || [ -s "$out" ] || { [ -n "$log" ] && [ -s "$log" ]; }; then
     break
   fi
   echo "run.sh: Wine ended $program at once, saying nothing (status $status)" >&2
+  [ "$attempt" -lt "${retries:-0}" ] &&
+    echo "retry used: wine-silent-start: again ($((attempt + 1)) of $retries)" >&2
 done
 tr -d '\r' <"$out"
 rm -f "$out"
