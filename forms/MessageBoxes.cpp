@@ -6,17 +6,11 @@
 #include <QPointer>
 #include <QWindow>
 
+#include "WindowSystem.h"
+
 namespace tolvane {
 
 namespace {
-
-bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 // A box that blocks its window must not go where the user cannot find it: minimised, the
 // windows behind it stay on screen but answer nothing, and no task bar button brings it back.

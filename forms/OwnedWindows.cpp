@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QScreen>
 
+#include "WindowSystem.h"
+
 namespace tolvane {
 
 namespace {
@@ -12,17 +14,12 @@ bool IsOpen(const QWidget* window) {
     return window && window->isVisible();
 }
 
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 // An X server that is a Wayland compositor's client names its screens so. There the compositor
 // decides on an X window's activation as on a Wayland one's (sway only marks the window urgent),
 // and a window mapped again comes to the front as there.
 bool OnXwayland() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return QGuiApplication::platformName() == QLatin1String("xcb") && screen &&
-           screen->name().startsWith(QLatin1String("XWAYLAND"));
+    return OnX11() && screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
 }
 
 // Wayland gives a client no way to raise or restore a window of its own, and compositors
@@ -33,7 +30,7 @@ void ShowAgain(QWidget* window) {
     // An X11 window manager withdraws a hidden window in its own time: mapped again at once,
     // the same window may be lost between its states, or keep the one it had while minimised.
     // A new native window starts afresh.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->windowHandle()) {
+    if (OnX11() && window->windowHandle()) {
         window->windowHandle()->destroy();
     }
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

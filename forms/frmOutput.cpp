@@ -5,6 +5,7 @@
 #include "Appearance.h"
 #include "MessageBoxes.h"
 #include "Variables.h"
+#include "WindowSystem.h"
 #include "X11Windows.h"
 
 namespace tolvane {
@@ -32,7 +33,7 @@ frmOutput::frmOutput(const Variables& vars, MessageBoxes& messages) : messages_(
     ui.setupUi(this);
     // A tool window's frame on Windows. On X11 a tool window is a utility window, which KDE
     // hides while another program is active; a dialog stays, above its owner.
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    const bool x11 = OnX11();
     setWindowFlags((x11 ? Qt::Dialog : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(ToolCaption(u" - Output - "));

@@ -15,14 +15,6 @@ using namespace tolvane::testing;
 
 namespace {
 
-bool OnX11() {
-    return OnX11Display();
-}
-
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 // The box on screen, modal or not, so that a box that blocks nothing is still answered.
 QMessageBox* ShownBox() {
     for (QWidget* window : QApplication::topLevelWidgets()) {

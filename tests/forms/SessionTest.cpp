@@ -16,6 +16,7 @@
 
 #include "DesktopTools.h"
 #include "Golden.h"
+#include "Platforms.h"
 #include "Retries.h"
 #include "WaylandTrace.h"
 #include "WindowTest.h"
@@ -27,17 +28,7 @@ using Steps = QList<Step>;
 
 namespace {
 
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-bool OnOffscreen() {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
 #ifndef _WIN32
-bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 QString Xprop(const QStringList& arguments) {
     return RunProgram("xprop", arguments);
@@ -573,10 +564,11 @@ private slots:
         below->raise();
         below->activateWindow();
         QVERIFY(Active(below));
-        WaitForTheDesktop();
-        const QStringList order = Stacking();
-        QVERIFY2(order.contains(owned) && order.contains(owner), qPrintable(order.join(' ')));
-        QVERIFY2(order.indexOf(owned) < order.indexOf(owner), qPrintable(order.join(' ')));
+        // The window manager restacks in its own time: the owned window ends up above.
+        QStringList order;
+        QTRY_VERIFY2_WITH_TIMEOUT((order = Stacking()).contains(owned) && order.contains(owner) &&
+                                      order.indexOf(owned) < order.indexOf(owner),
+                                  qPrintable(order.join(' ')), 5000);
     }
 
     // "Generate!" and Help > About bring their window back to the front with the keyboard,
@@ -699,11 +691,7 @@ private slots:
             QCOMPARE(w->size(), size);
         }
         w->windowHandle()->setWindowStates(Qt::WindowNoState);
-        if (OnWayland()) {
-            QVERIFY(QTest::qWaitFor([w, size] { return w->size() == size; }, 5000));
-        }
-        WaitForTheDesktop();
-        QCOMPARE(w->size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(w->size(), size, 5000);
         QCOMPARE(run_->run.ended, 0);
     }
 

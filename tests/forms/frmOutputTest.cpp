@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "Golden.h"
+#include "Platforms.h"
 #include "WindowTest.h"
 
 using namespace tolvane;
@@ -32,7 +33,7 @@ qsizetype WidgetCount() {
 // A tool window, as Windows draws it; on X11 a dialog, which no window manager hides while
 // another program is active.
 Qt::WindowType ExpectedType() {
-    return QGuiApplication::platformName() == QLatin1String("xcb") ? Qt::Dialog : Qt::Tool;
+    return OnX11() ? Qt::Dialog : Qt::Tool;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include "Platforms.h"
+
 // What the window tests ask of the desktop's own programs: xprop, xdotool, and KWin's
 // scripting over the session bus.
 namespace tolvane::testing {
@@ -22,14 +24,10 @@ inline QString RunProgram(const QString& program, const QStringList& arguments) 
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-inline bool OnX11Display() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 // Whether KDE's KWin runs the desktop: on X11 it names itself on the root window; on Wayland
 // it answers on the session bus.
 inline bool UnderKWin() {
-    if (OnX11Display()) {
+    if (OnX11()) {
         const QString check = RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
         const QString id = check.section('#', 1).trimmed();
         return !id.isEmpty() && RunProgram("xprop", {"-id", id, "_NET_WM_NAME"}).contains("KWin");

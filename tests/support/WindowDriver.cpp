@@ -21,6 +21,7 @@
 
 #include "FixedTexts.h"
 #include "Golden.h"
+#include "Platforms.h"
 
 #ifdef Q_OS_WIN
 #define WIN32_LEAN_AND_MEAN
@@ -55,7 +56,7 @@ protected:
 } // namespace
 
 void WaitForFrames() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (!OnWayland()) {
         return;
     }
     FrameWatch watch;
@@ -613,7 +614,7 @@ void WindowDriver::Do(Step step) {
         // An X11 window manager's minimise button is there once it has taken the window on
         // screen, or the window is minimised already (along with its owner). Windows hides an
         // owned window, unminimised, while its owner is minimised.
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (OnX11()) {
             QVERIFY2(QTest::qWaitFor(
                          [window] {
                              return window->isMinimized() || window->windowHandle()->isExposed();

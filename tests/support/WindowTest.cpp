@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Keyboard.h"
+#include "Platforms.h"
 #include "WaylandTrace.h"
 
 namespace tolvane::testing {
@@ -162,7 +163,7 @@ int RunWindowTests(int argc, char* argv[], QObject* (*make)()) {
     const std::unique_ptr<QObject> tests(make());
     const int failed = QTest::qExec(tests.get(), argc, argv);
     EndWaylandTrace();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (OnWayland()) {
         // Qt 6.4's Wayland plugin may wait forever for its event thread as the application
         // ends; the results are out by now.
         std::fflush(nullptr);
