@@ -674,6 +674,7 @@ def _raise_on_signal(signum, frame):
 
 # Our code makes no Wayland calls of its own: a proxy freed twice is the plugin's.
 _QT_FRAME_RACE = "wl_proxy_unref: Assertion `proxy->refcount > 0' failed"
+_SWAY_MAPPED_VIEW = "Tried to destroy a mapped view"
 
 
 def run(kind, timeout, command):
@@ -681,12 +682,29 @@ def run(kind, timeout, command):
     started is stopped and its folder removed, also on a failure, an overrun or a signal."""
     for sig in STOP_SIGNALS:
         signal.signal(sig, _raise_on_signal)
+    deadline = time.monotonic() + timeout
+    used = []
+    fresh = retry_bound("sway-mapped-view")
+    for desktop_attempt in range(fresh + 1):
+        status, crashed = _run_once(kind, deadline, timeout, command, used)
+        if status == 0 or not crashed or desktop_attempt == fresh:
+            return status
+        # sway 1.7 itself aborts now and then as a program's windows go at its end: that
+        # crash alone runs the command again, on a fresh desktop.
+        note_retry("sway-mapped-view", f"sway aborted ({_SWAY_MAPPED_VIEW}); again on a fresh "
+                   f"desktop, run {desktop_attempt + 2} of at most {fresh + 1}")
+        used.append(f"retry used: sway-mapped-view: run {desktop_attempt + 2}")
+    return status
+
+
+def _run_once(kind, deadline, timeout, command, used_before):
+    """One desktop and the command on it: (exit status, whether sway crashed under it)."""
     desktop = None
     status = 1
+    crashed = False
     try:
         desktop = make(kind)
         desktop.start()
-        deadline = time.monotonic() + timeout
         reruns = retry_bound("wayland-double-free")
         for attempt in range(reruns + 1):
             child = subprocess.Popen(command, env=desktop.env, stdin=subprocess.DEVNULL,
@@ -708,6 +726,8 @@ def run(kind, timeout, command):
             note_retry("wayland-double-free", f"Qt's Wayland plugin freed one of its objects "
                        f"twice; run {attempt + 2} of at most {reruns + 1}",
                        desktop.env["TOLVANE_RETRY_LOG"])
+        crashed = status != 0 and kind.startswith("sway") and \
+            _SWAY_MAPPED_VIEW in desktop.read_log("sway")
     except DesktopError as error:
         print(f"FAIL: {error}", flush=True)
     except KeyboardInterrupt as error:
@@ -721,11 +741,11 @@ def run(kind, timeout, command):
                 status = 1
             if status != 0:
                 desktop.show_logs()
-                used = desktop.retries_used()
+                used = used_before + desktop.retries_used()
                 print("retries used in this run:" +
                       ("".join("\n  " + line for line in used) if used else " none"), flush=True)
             desktop.remove()
-    return status
+    return status, crashed
 
 
 def hold(kind, state, seconds):
