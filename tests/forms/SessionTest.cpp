@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -117,6 +119,35 @@ bool Active(QWidget* window) {
         [window] { return IsOpen(window) && QApplication::activeWindow() == window; }, 5000);
 }
 
+// Who owns an owned window, as a row expects it: it is closed, it has no owner, or one of the
+// two windows that can own it.
+enum class Owner { Closed, Nobody, ByMain, ByWeaps };
+
+std::optional<Window> OwnerWindow(Owner owner) {
+    switch (owner) {
+    case Owner::ByMain:
+        return Window::Main;
+    case Owner::ByWeaps:
+        return Window::Weaps;
+    case Owner::Closed:
+    case Owner::Nobody:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString NameOf(std::optional<Window> window) {
+    return window ? Name(*window) : QStringLiteral("none");
+}
+
+QString NamesOf(const QList<Window>& windows) {
+    QStringList names;
+    for (const Window window : windows) {
+        names << Name(window);
+    }
+    return names.join(u' ');
+}
+
 // Sees a start or weapon window shown while the other is still open, however briefly.
 class OpenTogether final : public QObject {
 public:
@@ -146,24 +177,20 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Owner)
+
 class SessionTest : public WindowTest {
     Q_OBJECT
 
 private:
-    // The windows by short name, and back.
-    QWidget* Named(const QString& name) {
-        return name == "main"    ? Main()
-               : name == "weaps" ? Weaps()
-               : name == "about" ? About()
-                                 : Output();
-    }
-    QString NameOf(const QWidget* window) {
-        for (const char* name : {"main", "weaps", "output", "about"}) {
-            if (window && Named(name) == window) {
-                return name;
+    // Which window of the run the widget is; none for no window.
+    std::optional<Window> WhichOf(const QWidget* widget) {
+        for (const Window window : AllWindows) {
+            if (widget && WindowOf(window) == widget) {
+                return window;
             }
         }
-        return "none";
+        return std::nullopt;
     }
 
     // Whether the window is on screen, as far as the platform tells: where a client cannot
@@ -188,69 +215,66 @@ private:
     }
 
     QWidget* WidgetOf(const QWindow* handle) {
-        for (const char* name : {"main", "weaps", "output", "about"}) {
-            if (handle && Named(name) && Named(name)->windowHandle() == handle) {
-                return Named(name);
+        for (const Window window : AllWindows) {
+            if (handle && WindowOf(window) && WindowOf(window)->windowHandle() == handle) {
+                return WindowOf(window);
             }
         }
         return nullptr;
     }
 
+    // The open window of the run whose native window is this one.
+    std::optional<Window> OpenWindowWithId(WId id) {
+        for (const Window window : AllWindows) {
+            if (IsOpen(WindowOf(window)) && WindowOf(window)->winId() == id) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
     // The owner the platform itself records for the window.
-    QString PlatformOwner(QWidget* window) {
+    std::optional<Window> PlatformOwner(QWidget* window) {
         if (OnWayland()) {
             const QString parent = WaylandParentOf(window->windowTitle());
-            for (const char* name : {"main", "weaps", "output", "about"}) {
-                if (Named(name) && Named(name)->windowTitle() == parent) {
-                    return name;
+            for (const Window owner : AllWindows) {
+                if (WindowOf(owner) && WindowOf(owner)->windowTitle() == parent) {
+                    return owner;
                 }
             }
-            return parent;
+            if (!parent.isEmpty()) {
+                qWarning("the parent in the protocol is no window of the run: %s",
+                         qPrintable(parent));
+            }
+            return std::nullopt;
         }
 #ifdef _WIN32
-        const HWND owner = GetWindow(HWND(window->winId()), GW_OWNER);
-        for (const char* name : {"main", "weaps"}) {
-            if (IsOpen(Named(name)) && HWND(Named(name)->winId()) == owner) {
-                return name;
-            }
-        }
-        return "none";
+        return OpenWindowWithId(WId(GetWindow(HWND(window->winId()), GW_OWNER)));
 #else
         if (OnX11()) {
             const QString text =
                 Xprop({"-id", QString::number(window->winId()), "WM_TRANSIENT_FOR"});
-            const qulonglong id = text.section('#', 1).trimmed().toULongLong(nullptr, 16);
-            for (const char* name : {"main", "weaps"}) {
-                if (IsOpen(Named(name)) && Named(name)->winId() == id) {
-                    return name;
-                }
-            }
-            return "none";
+            return OpenWindowWithId(text.section('#', 1).trimmed().toULongLong(nullptr, 16));
         }
         // Elsewhere Qt's own record, which is what it tells the platform.
-        return NameOf(WidgetOf(window->windowHandle()->transientParent()));
+        return WhichOf(WidgetOf(window->windowHandle()->transientParent()));
 #endif
     }
 
     // The windows from the top down, as far as the platform tells.
-    QStringList Stacking() {
-        QStringList order;
+    QList<Window> Stacking() {
+        QList<Window> order;
 #ifdef _WIN32
         for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            for (const char* name : {"main", "weaps", "output", "about"}) {
-                if (IsOpen(Named(name)) && HWND(Named(name)->winId()) == h) {
-                    order << name;
-                }
+            if (const std::optional<Window> window = OpenWindowWithId(WId(h))) {
+                order << *window;
             }
         }
 #else
         const QString text = Xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
         for (const QString& id : text.section('#', 1).split(',')) {
-            for (const char* name : {"main", "weaps", "output", "about"}) {
-                if (IsOpen(Named(name)) &&
-                    Named(name)->winId() == id.trimmed().toULongLong(nullptr, 16)) {
-                    order.prepend(name);
-                }
+            if (const auto window = OpenWindowWithId(id.trimmed().toULongLong(nullptr, 16))) {
+                order.prepend(*window);
             }
         }
 #endif
@@ -448,39 +472,44 @@ private slots:
     void ownersAsThePlatformKnowsThem_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("about");
-        QTest::newRow("output beside the weapon window") << Steps{Go, Generate} << "weaps" << "";
-        QTest::newRow("about beside the start window") << Steps{About} << "" << "main";
-        QTest::newRow("about moves to the weapon window") << Steps{About, Go} << "" << "weaps";
-        QTest::newRow("and back to the start window") << Steps{About, Go, Back} << "" << "main";
+        QTest::addColumn<Owner>("output");
+        QTest::addColumn<Owner>("about");
+        using enum Owner;
+        QTest::newRow("output beside the weapon window")
+            << Steps{Go, Generate} << ByWeaps << Closed;
+        QTest::newRow("about beside the start window") << Steps{About} << Closed << ByMain;
+        QTest::newRow("about moves to the weapon window") << Steps{About, Go} << Closed << ByWeaps;
+        QTest::newRow("and back to the start window") << Steps{About, Go, Back} << Closed << ByMain;
         QTest::newRow("output moves to the start window")
-            << Steps{Go, Generate, Back} << "main" << "";
+            << Steps{Go, Generate, Back} << ByMain << Closed;
         QTest::newRow("and back to the next weapon window")
-            << Steps{Go, Generate, Back, Go} << "weaps" << "";
+            << Steps{Go, Generate, Back, Go} << ByWeaps << Closed;
         QTest::newRow("output outlives its weapon window")
-            << Steps{Go, Generate, CloseWeaps} << "none" << "";
-        QTest::newRow("about outlives the start window") << Steps{About, CloseMain} << "" << "none";
+            << Steps{Go, Generate, CloseWeaps} << Nobody << Closed;
+        QTest::newRow("about outlives the start window")
+            << Steps{About, CloseMain} << Closed << Nobody;
         QTest::newRow("both beside the weapon window")
-            << Steps{About, Go, Generate} << "weaps" << "weaps";
+            << Steps{About, Go, Generate} << ByWeaps << ByWeaps;
     }
 
     void ownersAsThePlatformKnowsThem() {
         QFETCH(Steps, steps);
-        QFETCH(QString, output);
-        QFETCH(QString, about);
+        QFETCH(Owner, output);
+        QFETCH(Owner, about);
         if (!DoAll(steps)) {
             return;
         }
-        for (const auto& [name, owner] : {std::pair{QString("output"), output}, {"about", about}}) {
-            QWidget* window = Named(name);
-            if (owner.isEmpty()) {
-                QVERIFY2(!IsOpen(window), qPrintable(name));
+        for (const auto& [owned, owner] :
+             {std::pair{Window::Output, output}, {Window::About, about}}) {
+            QWidget* window = WindowOf(owned);
+            if (owner == Owner::Closed) {
+                QVERIFY2(!IsOpen(window), qPrintable(Name(owned)));
                 continue;
             }
-            QVERIFY2(IsOpen(window), qPrintable(name));
-            QCOMPARE(NameOf(session().OwnerOf(window)), owner);
-            QCOMPARE(PlatformOwner(window), owner);
+            QVERIFY2(IsOpen(window), qPrintable(Name(owned)));
+            const std::optional<Window> expected = OwnerWindow(owner);
+            QCOMPARE(NameOf(WhichOf(session().OwnerOf(window))), NameOf(expected));
+            QCOMPARE(NameOf(PlatformOwner(window)), NameOf(expected));
         }
         QCOMPARE(run_->run.ended, 0);
     }
@@ -491,10 +520,10 @@ private slots:
     void ownedWindowsStayWhileAnotherProgramIsActive_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("window");
-        QTest::newRow("output") << Steps{Go, Generate} << "output";
-        QTest::newRow("about") << Steps{About} << "about";
-        QTest::newRow("output alone") << Steps{Go, Generate, CloseWeaps} << "output";
+        QTest::addColumn<Window>("window");
+        QTest::newRow("output") << Steps{Go, Generate} << Window::Output;
+        QTest::newRow("about") << Steps{About} << Window::About;
+        QTest::newRow("output alone") << Steps{Go, Generate, CloseWeaps} << Window::Output;
     }
 
     void ownedWindowsStayWhileAnotherProgramIsActive() {
@@ -505,11 +534,11 @@ private slots:
             QSKIP("X11 window types");
         }
         QFETCH(Steps, steps);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* w = Named(window);
+        QWidget* w = WindowOf(window);
         QVERIFY(OnScreen(w));
         const QString id = QString::number(w->winId());
         const QString type = Xprop({"-id", id, "_NET_WM_WINDOW_TYPE"});
@@ -543,11 +572,12 @@ private slots:
     void ownedWindowStaysAboveItsOwner_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("owned");
-        QTest::addColumn<QString>("owner");
-        QTest::newRow("output") << Steps{Go, Generate} << "output" << "weaps";
-        QTest::newRow("about") << Steps{About} << "about" << "main";
-        QTest::newRow("output after back home") << Steps{Go, Generate, Back} << "output" << "main";
+        QTest::addColumn<Window>("owned");
+        QTest::addColumn<Window>("owner");
+        QTest::newRow("output") << Steps{Go, Generate} << Window::Output << Window::Weaps;
+        QTest::newRow("about") << Steps{About} << Window::About << Window::Main;
+        QTest::newRow("output after back home")
+            << Steps{Go, Generate, Back} << Window::Output << Window::Main;
     }
 
     void ownedWindowStaysAboveItsOwner() {
@@ -555,20 +585,20 @@ private slots:
             QSKIP("no stacking order to be seen here (Wayland shows a client none)");
         }
         QFETCH(Steps, steps);
-        QFETCH(QString, owned);
-        QFETCH(QString, owner);
+        QFETCH(Window, owned);
+        QFETCH(Window, owner);
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* below = Named(owner);
+        QWidget* below = WindowOf(owner);
         below->raise();
         below->activateWindow();
         QVERIFY(Active(below));
         // The window manager restacks in its own time: the owned window ends up above.
-        QStringList order;
+        QList<Window> order;
         QTRY_VERIFY2_WITH_TIMEOUT((order = Stacking()).contains(owned) && order.contains(owner) &&
                                       order.indexOf(owned) < order.indexOf(owner),
-                                  qPrintable(order.join(' ')), 5000);
+                                  qPrintable(NamesOf(order)), 5000);
     }
 
     // "Generate!" and Help > About bring their window back to the front with the keyboard,
@@ -576,33 +606,35 @@ private slots:
     void bringToFrontAfterMinimise_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("window");
-        QTest::newRow("generate") << Steps{Go, Generate, MinimiseOutput, GenerateAgain} << "output";
-        QTest::newRow("generate, not minimised") << Steps{Go, Generate, GenerateAgain} << "output";
-        QTest::newRow("help about") << Steps{About, MinimiseAbout, About} << "about";
+        QTest::addColumn<Window>("window");
+        QTest::newRow("generate") << Steps{Go, Generate, MinimiseOutput, GenerateAgain}
+                                  << Window::Output;
+        QTest::newRow("generate, not minimised")
+            << Steps{Go, Generate, GenerateAgain} << Window::Output;
+        QTest::newRow("help about") << Steps{About, MinimiseAbout, About} << Window::About;
     }
 
     void bringToFrontAfterMinimise() {
         QFETCH(Steps, steps);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         if (!DoAll(steps.mid(0, steps.size() - 1))) {
             return;
         }
-        QWidget* w = Named(window);
+        QWidget* w = WindowOf(window);
         if (!steps.contains(Step::MinimiseOutput) && !steps.contains(Step::MinimiseAbout)) {
             if (OnWayland()) {
                 QSKIP("a Wayland client cannot take the keyboard from a window of its own");
             }
-            QWidget* owner = window == "output" ? Weaps() : Main();
+            QWidget* owner = window == Window::Output ? Weaps() : Main();
             owner->activateWindow();
             QVERIFY(Active(owner));
         }
         Do(steps.last());
-        QCOMPARE(Named(window), w);
+        QCOMPARE(WindowOf(window), w);
         QVERIFY(Active(w));
         QVERIFY(!w->isMinimized());
         QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
-        if (window == "output") {
+        if (window == Window::Output) {
             QCOMPARE(w->findChild<QPlainTextEdit*>("txtOutput")->toPlainText(),
                      QString(golden::MossSword).replace("\r\n", "\n"));
         }
@@ -613,26 +645,26 @@ private slots:
     void runNeverOutlivesItsWindows_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("left");
+        QTest::addColumn<Window>("left");
         QTest::newRow("output minimised, back home, start window closed")
-            << Steps{Go, Generate, MinimiseOutput, Back, CloseMain} << "output";
+            << Steps{Go, Generate, MinimiseOutput, Back, CloseMain} << Window::Output;
         QTest::newRow("output minimised, weapon window closed")
-            << Steps{Go, Generate, MinimiseOutput, CloseWeaps} << "output";
+            << Steps{Go, Generate, MinimiseOutput, CloseWeaps} << Window::Output;
         QTest::newRow("output alone, minimised")
-            << Steps{Go, Generate, CloseWeaps, MinimiseOutput} << "output";
+            << Steps{Go, Generate, CloseWeaps, MinimiseOutput} << Window::Output;
         QTest::newRow("about minimised, start window closed")
-            << Steps{About, MinimiseAbout, CloseMain} << "about";
+            << Steps{About, MinimiseAbout, CloseMain} << Window::About;
         QTest::newRow("about minimised, go, weapon window closed")
-            << Steps{About, MinimiseAbout, Go, CloseWeaps} << "about";
+            << Steps{About, MinimiseAbout, Go, CloseWeaps} << Window::About;
     }
 
     void runNeverOutlivesItsWindows() {
         QFETCH(Steps, steps);
-        QFETCH(QString, left);
+        QFETCH(Window, left);
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* window = Named(left);
+        QWidget* window = WindowOf(left);
         QVERIFY(IsOpen(window));
         QVERIFY(!window->isMinimized());
         QVERIFY(OnScreen(window));
@@ -647,12 +679,12 @@ private slots:
     void maximiseKeepsTheWindow_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("child");
-        QTest::newRow("start window") << Steps{} << "main" << "cmdWeaps";
-        QTest::newRow("weapon window") << Steps{Go} << "weaps" << "cmdGenerate";
-        QTest::newRow("output window") << Steps{Go, Generate} << "output" << "OKButton";
-        QTest::newRow("about window") << Steps{About} << "about" << "cmdOK";
+        QTest::newRow("start window") << Steps{} << Window::Main << "cmdWeaps";
+        QTest::newRow("weapon window") << Steps{Go} << Window::Weaps << "cmdGenerate";
+        QTest::newRow("output window") << Steps{Go, Generate} << Window::Output << "OKButton";
+        QTest::newRow("about window") << Steps{About} << Window::About << "cmdOK";
     }
 
     void maximiseKeepsTheWindow() {
@@ -660,17 +692,17 @@ private slots:
             QSKIP("no window manager to ask");
         }
         QFETCH(Steps, steps);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, child);
 #ifdef _WIN32
-        if (window == "output" || window == "about") {
+        if (window == Window::Output || window == Window::About) {
             QSKIP("Windows gives these windows no maximise button and no other way to it");
         }
 #endif
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* w = Named(window);
+        QWidget* w = WindowOf(window);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto* button = w->findChild<QPushButton*>(child);
         const QRect before = button->geometry();
@@ -700,12 +732,12 @@ private slots:
     void floatsAtItsOwnSize_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("window");
-        QTest::newRow("start window") << Steps{} << "main";
-        QTest::newRow("weapon window") << Steps{Go} << "weaps";
-        QTest::newRow("start window again") << Steps{Go, Back} << "main";
-        QTest::newRow("output window") << Steps{Go, Generate} << "output";
-        QTest::newRow("about window") << Steps{About} << "about";
+        QTest::addColumn<Window>("window");
+        QTest::newRow("start window") << Steps{} << Window::Main;
+        QTest::newRow("weapon window") << Steps{Go} << Window::Weaps;
+        QTest::newRow("start window again") << Steps{Go, Back} << Window::Main;
+        QTest::newRow("output window") << Steps{Go, Generate} << Window::Output;
+        QTest::newRow("about window") << Steps{About} << Window::About;
     }
 
     void floatsAtItsOwnSize() {
@@ -713,11 +745,11 @@ private slots:
             QSKIP("for a tiling compositor");
         }
         QFETCH(Steps, steps);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* w = Named(window);
+        QWidget* w = WindowOf(window);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         SwayView view;
         QVERIFY(QTest::qWaitFor([&] { return (view = InSway(w)).found; }, 5000));
@@ -738,13 +770,14 @@ private slots:
     void bringToFrontAfterAClickOnItsOwner_data() {
         using enum Step;
         QTest::addColumn<Steps>("steps");
-        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<Window>("clicked");
         QTest::addColumn<Step>("bringing");
-        QTest::addColumn<QString>("window");
-        QTest::newRow("generate") << Steps{Go, Generate} << "weaps" << GenerateAgain << "output";
-        QTest::newRow("help about") << Steps{About} << "main" << About << "about";
+        QTest::addColumn<Window>("window");
+        QTest::newRow("generate") << Steps{Go, Generate} << Window::Weaps << GenerateAgain
+                                  << Window::Output;
+        QTest::newRow("help about") << Steps{About} << Window::Main << About << Window::About;
         QTest::newRow("help about, output open")
-            << Steps{Go, Generate, Back, About} << "main" << About << "about";
+            << Steps{Go, Generate, Back, About} << Window::Main << About << Window::About;
     }
 
     void bringToFrontAfterAClickOnItsOwner() {
@@ -752,14 +785,14 @@ private slots:
             QSKIP("clicks through sway's own display");
         }
         QFETCH(Steps, steps);
-        QFETCH(QString, clicked);
+        QFETCH(Window, clicked);
         QFETCH(Step, bringing);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         if (!DoAll(steps)) {
             return;
         }
-        QWidget* below = Named(clicked);
-        QWidget* w = Named(window);
+        QWidget* below = WindowOf(clicked);
+        QWidget* w = WindowOf(window);
         SwayView owned;
         SwayView owner;
         QVERIFY(QTest::qWaitFor(
@@ -793,7 +826,7 @@ private slots:
         QVERIFY(Active(below));
         WaitForTheDesktop();
         Do(bringing);
-        QCOMPARE(Named(window), w);
+        QCOMPARE(WindowOf(window), w);
         // On top of the window below, with the keyboard.
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -77,6 +77,20 @@ void WaitForFrames() {
     }
 }
 
+QString Name(Window window) {
+    switch (window) {
+    case Window::Main:
+        return "main";
+    case Window::Weaps:
+        return "weaps";
+    case Window::Output:
+        return "output";
+    case Window::About:
+        return "about";
+    }
+    return {};
+}
+
 QString Name(Step step) {
     switch (step) {
     case Step::Go:

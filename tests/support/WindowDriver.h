@@ -17,6 +17,8 @@ namespace tolvane::testing {
 
 // The windows of a run.
 enum class Window { Main, Weaps, Output, About };
+inline constexpr Window AllWindows[] = {Window::Main, Window::Weaps, Window::Output, Window::About};
+QString Name(Window window);
 
 // What a user does in the windows, one step at a time.
 enum class Step {
