@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
@@ -48,6 +49,26 @@ void SetArialPointSize(QWidget* widget, qreal points, bool bold) {
     font.setPointSizeF(points);
     font.setBold(bold);
     widget->setFont(font);
+}
+
+void GrowToWrappedText(QLabel* label) {
+    const int more = label->heightForWidth(label->width()) - label->height();
+    QWidget* window = label->parentWidget();
+    if (more <= 0 || !window) {
+        return;
+    }
+    const int bottom = label->geometry().bottom();
+    for (QWidget* below : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (below->y() > bottom) {
+            below->move(below->x(), below->y() + more);
+        }
+    }
+    label->resize(label->width(), label->height() + more);
+    if (window->minimumHeight() == window->maximumHeight()) {
+        window->setFixedHeight(window->height() + more);
+    } else {
+        window->resize(window->width(), window->height() + more);
+    }
 }
 
 // The style keeps the scroll bar's arrows in Qt's pixmap cache under the palette's identity.

@@ -18,6 +18,9 @@ frmAbout::frmAbout(Session& session) : session_(session) {
     ui.lblTitle->setText(ToolName.toString() + u' ' + VersionText.toString());
     ui.lblVersion->setText(AuthorCredit.toString() + u'\n' + SiteAddress.toString());
     ui.lblDisclaimer->setText(LegalWarning.toString());
+    // Top to bottom, so that the warning is measured where the note has left it.
+    GrowToWrappedText(ui.lblDescription);
+    GrowToWrappedText(ui.lblDisclaimer);
 
     connect(ui.cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(ui.cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

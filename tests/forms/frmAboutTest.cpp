@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
+#include "Appearance.h"
 #include "WindowTest.h"
 
 using namespace tolvane;
@@ -18,7 +21,15 @@ private slots:
         QVERIFY(IsOpen(about));
         QCOMPARE(about->windowTitle(), "About Tolvane Script Generator");
         QVERIFY(!about->windowIcon().isNull());
-        QCOMPARE(about->size(), QSize(382, 248));
+        // Where the fonts in use wrap the note or the warning into more lines than their room
+        // holds, each takes the lines it needs, and what lies below moves down with the window's
+        // bottom; elsewhere everything is where the form puts it.
+        const int noteMore =
+            std::max(0, Child<QLabel>(about, "lblDescription")->heightForWidth(259) - 70);
+        const int warningMore =
+            std::max(0, Child<QLabel>(about, "lblDisclaimer")->heightForWidth(258) - 71);
+        const auto below = [noteMore](QRect rect) { return rect.translated(0, noteMore); };
+        QCOMPARE(about->size(), QSize(382, 248 + noteMore + warningMore));
         QCOMPARE(about->minimumSize(), about->maximumSize());
         QCOMPARE(about->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
         QVERIFY(
@@ -42,12 +53,12 @@ private slots:
              "making scripts for tolvane. Yes it may be sort of simple but something like this "
              "certaintly does save alot of time! I will add more and more to this program "
              "overtime.",
-             QRect(70, 88, 259, 70)},
+             QRect(70, 88, 259, 70 + noteMore)},
             {"lblDisclaimer",
              "Warning: this program is protected by copyright law. Copying or passing it on "
              "without permission, in whole or in part, is not allowed and may be punished to "
              "the full extent of the law.",
-             QRect(17, 167, 258, 71)}};
+             below(QRect(17, 167, 258, 71 + warningMore))}};
         for (const auto& [name, text, rect] : labels) {
             auto* label = Child<QLabel>(about, name);
             QCOMPARE(label->text(), text);
@@ -56,8 +67,8 @@ private slots:
         // The etched separator: grey over white.
         auto* grey = Child<QFrame>(about, "Line1");
         auto* white = Child<QFrame>(about, "Line2");
-        QCOMPARE(grey->geometry(), QRect(6, 163, 372, 1));
-        QCOMPARE(white->geometry(), QRect(7, 164, 371, 2));
+        QCOMPARE(grey->geometry(), below(QRect(6, 163, 372, 1)));
+        QCOMPARE(white->geometry(), below(QRect(7, 164, 371, 2)));
         QCOMPARE(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
         QCOMPARE(white->palette().color(QPalette::Window), QColor(255, 255, 255));
 
@@ -65,9 +76,9 @@ private slots:
         auto* sysInfo = Child<QPushButton>(about, "cmdSysInfo");
         QCOMPARE(ok->text(), "OK");
         QVERIFY(ok->isDefault());
-        QCOMPARE(ok->geometry(), QRect(283, 175, 84, 23));
+        QCOMPARE(ok->geometry(), below(QRect(283, 175, 84, 23)));
         QCOMPARE(sysInfo->text(), "&System Info...");
-        QCOMPARE(sysInfo->geometry(), QRect(284, 205, 83, 23));
+        QCOMPARE(sysInfo->geometry(), below(QRect(284, 205, 83, 23)));
     }
 
     void aboutClosesWithOkEnterAndEscape_data() {
@@ -119,6 +130,44 @@ private slots:
         QVERIFY(IsOpen(About()));
         QCOMPARE(About()->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
         VerifyTitleBarOffersCloseOnly(About());
+    }
+
+    // A wrapped text given more lines than its label holds: the label takes them, a control
+    // below moves down, one beside it stays, and a fixed-size window stays fixed, taller.
+    void wrappedTextGrowsItsLabel_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("fits") << "A few words." << false;
+        QTest::newRow("needs more lines")
+            << QString("More words than two lines of this label hold. ").repeated(6) << true;
+    }
+
+    void wrappedTextGrowsItsLabel() {
+        QFETCH(QString, text);
+        QFETCH(bool, grows);
+        QWidget window;
+        window.setFixedSize(300, 120);
+        auto* label = new QLabel(text, &window);
+        label->setWordWrap(true);
+        label->setGeometry(10, 10, 150, 2 * label->fontMetrics().lineSpacing());
+        auto* beside = new QPushButton("Beside", &window);
+        beside->setGeometry(170, 10 + label->height() - 5, 80, 23);
+        auto* below = new QPushButton("Below", &window);
+        below->setGeometry(170, 10 + label->height() + 5, 80, 23);
+        const int more = grows ? label->heightForWidth(150) - label->height() : 0;
+        QCOMPARE(more > 0, grows);
+        const int heightWas = label->height();
+        const QRect besideWas = beside->geometry();
+        const QRect belowWas = below->geometry();
+
+        GrowToWrappedText(label);
+
+        QCOMPARE(label->geometry(), QRect(10, 10, 150, heightWas + more));
+        QCOMPARE(beside->geometry(), besideWas);
+        QCOMPARE(below->geometry(), belowWas.translated(0, more));
+        QCOMPARE(window.size(), QSize(300, 120 + more));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(CutTexts(&window).join(u' '), QString());
     }
 
     // Nothing the user must read is cut off, whatever the platform's fonts measure.
