@@ -3,11 +3,14 @@
 # machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
 # jobs need, with a copy of the source tree as /src.
 #
-#   scripts/debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
+#   scripts/debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
 #       SUITE     trixie, bookworm, ...
 #       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
 #       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
 #                 (with the network, which other runs do not have: they have loopback alone)
+#       --windows run on a root that also has deps.sh's windows job and Qt for Windows, built
+#                 by scripts/windows-qt.sh when that root is made (its source is the one thing
+#                 fetched), so that the whole test command runs: bash scripts/test.sh
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #       --keep    a folder of this machine to see as /keep, the one way for results to come out
 #   TOLVANE_CACHE=DIR   where the roots are kept (default ~/.cache/tolvane)
@@ -24,26 +27,29 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "debian-root: $*" >&2; exit 1; }
 
 bare=
+windows=
 keep=
 src=$here
 while [ $# -gt 0 ]; do
   case "$1" in
     --bare) bare=1; shift ;;
+    --windows) windows=1; shift ;;
     --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
     --keep) mkdir -p "${2:?--keep needs a folder}"; keep=$(cd "$2" && pwd); shift 2 ;;
     -*) fail "unknown option '$1'" ;;
     *) break ;;
   esac
 done
-suite=${1:?usage: debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
+[ -z "$bare" ] || [ -z "$windows" ] || fail "--bare and --windows do not go together"
+suite=${1:?usage: debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
 shift
 [ "${1:-}" != -- ] || shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux
 
 if [ "$(id -u)" -ne 0 ]; then
   # chroot, mounts and mmdebstrap's root mode all need root.
-  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} ${keep:+--keep "$keep"} \
-    --src "$src" "$suite" "$@"
+  exec sudo --preserve-env=CI,TOLVANE_CACHE,HOME bash "$0" ${bare:+--bare} ${windows:+--windows} \
+    ${keep:+--keep "$keep"} --src "$src" "$suite" "$@"
 fi
 bash "$here/scripts/deps.sh" roots
 
@@ -160,6 +166,45 @@ else
     touch "$root.partial/.complete"
     mv "$root.partial" "$root"
   fi
+fi
+
+if [ -n "$windows" ]; then
+  # Over the root with deps.sh's packages: its windows job, and Qt for Windows in the root's own
+  # ~/.cache/tolvane, where scripts/windows-qt.sh finds it; named by all that this recipe reads.
+  list=$(chroot "$root" bash -s -- --list windows <"$src/scripts/deps.sh" 2>/dev/null) ||
+    list=$(cat "$src/scripts/deps.sh")
+  name=debian-$suite-windows-$( { echo "${root##*/}"; echo "$list"
+                                  cat "$src/scripts/windows-qt.sh" \
+                                      "$src/cmake/mingw-w64-x86_64.cmake"
+                                } | sha256sum | cut -c1-12)
+  windows_root=$cache/$name
+  if [ ! -f "$windows_root/.complete" ]; then
+    log=$logs/$name.log
+    echo "debian-root: installing the windows job and building Qt for Windows in a new $suite root" \
+         "(log: $log)"
+    rm -rf "$windows_root.partial"
+    cp -a "$root" "$windows_root.partial"
+    rm "$windows_root.partial/.complete"
+    mkdir -p "$windows_root.partial/tmp/tolvane/scripts" "$windows_root.partial/tmp/tolvane/cmake"
+    cp "$src/scripts/deps.sh" "$src/scripts/windows-qt.sh" \
+      "$windows_root.partial/tmp/tolvane/scripts/"
+    cp "$src/cmake/mingw-w64-x86_64.cmake" "$windows_root.partial/tmp/tolvane/cmake/"
+    if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
+           mount_system "$1"
+           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
+           in_root "$1" bash /tmp/tolvane/scripts/deps.sh windows
+           # Its own log lies in the root, which a failure removes.
+           in_root "$1" bash /tmp/tolvane/scripts/windows-qt.sh ||
+             { tail -n 100 "$1"/root/.cache/tolvane/logs/qt-*.log 2>/dev/null; exit 1; }
+           in_root "$1" apt-get clean' _ "$windows_root.partial" >"$log" 2>&1; then
+      rm -rf "$windows_root.partial"
+      fail "the windows job or Qt for Windows failed in the $suite root; log: $log"
+    fi
+    rm -r "$windows_root.partial/tmp/tolvane"
+    touch "$windows_root.partial/.complete"
+    mv "$windows_root.partial" "$windows_root"
+  fi
+  root=$windows_root
 fi
 flock -u 9
 
