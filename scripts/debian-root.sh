@@ -221,6 +221,7 @@ trap 'rm -rf "$run"' EXIT
 
 # The tree as git sees it: tracked and untracked files, without what .gitignore leaves out.
 (cd "$src" && git ls-files -co --exclude-standard -z) >"$run/files"
+when=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || when=$(date +%s)
 shown=$*
 [ ${#shown} -le 60 ] || shown="${shown:0:57}..."
 shown=${shown//$'\n'/ }
@@ -233,8 +234,8 @@ isolate=(--net)
 [ -e /proc/$$/fd/0 ] || exec </dev/null # CI may start it with none
 exec 3<&0
 unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
-    src=$1 run=$2 root=$3 bare=$4 keep=$5
-    shift 5
+    src=$1 run=$2 root=$3 bare=$4 keep=$5 when=$6
+    shift 6
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
     mount_system "$run/root"
     [ -n "$bare" ] || ip link set lo up
@@ -243,8 +244,13 @@ unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child 
     tar -C "$src" --null -T "$run/files" --ignore-failed-read -cf - 2>/dev/null |
       tar -C "$run/root/src" -xf -
     in_root "$run/root" git -C /src init -q
+    # The tree as copied, as one commit at the time of the last commit of the source tree:
+    # the time the packages are stamped with, and what scripts/reproducible.sh builds again.
+    in_root "$run/root" git -C /src add -A
+    in_root "$run/root" env GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git -C /src \
+      -c user.name=debian-root -c user.email=debian-root@localhost commit -q -m "The tree as copied"
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
-    _ "$src" "$run" "$root" "$bare" "$keep" "$@" <&3 &
+    _ "$src" "$run" "$root" "$bare" "$keep" "$when" "$@" <&3 &
 runner=$!
 trap 'kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null
       echo "debian-root: stopped by a signal; the run in the $suite root is ended" >&2; exit 143' TERM INT HUP
