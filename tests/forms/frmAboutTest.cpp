@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +169,20 @@ private slots:
         QCOMPARE(window.size(), QSize(300, 120 + more));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(CutTexts(&window).join(u' '), QString());
+    }
+
+    // The form's heights are made for Arial's measures: its texts are drawn in Arial, or in
+    // Liberation Sans, which has the same, where Arial is missing; not in a fallback font.
+    void textsAreDrawnInArial() {
+        TriggerMenu("mnuHelp", "mnuAbout");
+        for (QLabel* label : About()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            const QString family = QFontInfo(label->font()).family();
+            QVERIFY2(family == "Arial" || family == "Liberation Sans",
+                     qPrintable(label->objectName() + " is drawn in " + family));
+        }
     }
 
     // Nothing the user must read is cut off, whatever the platform's fonts measure.
