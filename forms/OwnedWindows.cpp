@@ -198,6 +198,19 @@ bool OwnedWindows::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+#ifdef Q_OS_WIN
+    if (event->type() == QEvent::WindowStateChange) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isMaximized() && window->minimumSize() == window->maximumSize()) {
+            // Windows keeps a maximised window of a fixed size at that size; Qt 6.8 under
+            // Wine 10 lets it fill the screen, with its layout in a corner.
+            QMetaObject::invokeMethod(
+                window,
+                [window] { window->setWindowState(window->windowState() & ~Qt::WindowMaximized); },
+                Qt::QueuedConnection);
+        }
+    }
+#endif
     if (event->type() == QEvent::WindowStateChange && watched != windows_.main &&
         watched != windows_.weaps && static_cast<QWidget*>(watched)->isMinimized()) {
         // Not while the window manager is still carrying out the minimise.

@@ -3,11 +3,14 @@
 # machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
 # jobs need, with a copy of the source tree as /src.
 #
-#   scripts/debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
+#   scripts/debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
 #       SUITE     trixie, bookworm, ...
 #       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
 #       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
 #                 (with the network, which other runs do not have: they have loopback alone)
+#       --windows run on a root that also has deps.sh's windows job and Qt for Windows, built
+#                 by scripts/windows-qt.sh when that root is made (its source is the one thing
+#                 fetched), so that the whole test command runs: bash scripts/test.sh
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #       --keep    a folder of this machine to see as /keep, the one way for results to come out
 #   TOLVANE_CACHE=DIR   where the roots are kept (default root's ~/.cache/tolvane)
@@ -28,18 +31,21 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "debian-root: $*" >&2; exit 1; }
 
 bare=
+windows=
 keep=
 src=$here
 while [ $# -gt 0 ]; do
   case "$1" in
     --bare) bare=1; shift ;;
+    --windows) windows=1; shift ;;
     --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
     --keep) mkdir -p "${2:?--keep needs a folder}"; keep=$(cd "$2" && pwd); shift 2 ;;
     -*) fail "unknown option '$1'" ;;
     *) break ;;
   esac
 done
-suite=${1:?usage: debian-root.sh [--bare] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
+[ -z "$bare" ] || [ -z "$windows" ] || fail "--bare and --windows do not go together"
+suite=${1:?usage: debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
 shift
 [ "${1:-}" != -- ] || shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux
@@ -50,7 +56,8 @@ if [ "$(id -u)" -ne 0 ]; then
   TOLVANE_LOGS=${XDG_CACHE_HOME:-$HOME/.cache}/tolvane/logs
   mkdir -p "$TOLVANE_LOGS" || fail "cannot make $TOLVANE_LOGS"
   export TOLVANE_LOGS
-  exec sudo -H --preserve-env=CI,TOLVANE_CACHE,TOLVANE_LOGS bash "$0" ${bare:+--bare} \
+  exec sudo -H --preserve-env=CI,TOLVANE_CACHE,TOLVANE_LOGS,TOLVANE_BUILD_NUMBER bash "$0" ${bare:+--bare} \
+    ${windows:+--windows} \
     ${keep:+--keep "$keep"} --src "$src" "$suite" "$@"
 fi
 bash "$here/scripts/deps.sh" roots
@@ -127,7 +134,8 @@ in_root() { # ROOT COMMAND...: runs COMMAND in ROOT with a clean environment
   local root=$1
   shift
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} "$@"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} \
+    ${TOLVANE_BUILD_NUMBER:+TOLVANE_BUILD_NUMBER="$TOLVANE_BUILD_NUMBER"} "$@"
 }
 export -f mount_system in_root
 
@@ -175,6 +183,45 @@ else
     mv "$root.partial" "$root"
   fi
 fi
+
+if [ -n "$windows" ]; then
+  # Over the root with deps.sh's packages: its windows job, and Qt for Windows in the root's own
+  # ~/.cache/tolvane, where scripts/windows-qt.sh finds it; named by all that this recipe reads.
+  list=$(chroot "$root" bash -s -- --list windows <"$src/scripts/deps.sh" 2>/dev/null) ||
+    list=$(cat "$src/scripts/deps.sh")
+  name=debian-$suite-windows-$( { echo "${root##*/}"; echo "$list"
+                                  cat "$src/scripts/windows-qt.sh" \
+                                      "$src/cmake/mingw-w64-x86_64.cmake"
+                                } | sha256sum | cut -c1-12)
+  windows_root=$cache/$name
+  if [ ! -f "$windows_root/.complete" ]; then
+    log=$logs/$name.log
+    echo "debian-root: installing the windows job and building Qt for Windows in a new $suite root" \
+         "(log: $log)"
+    rm -rf "$windows_root.partial"
+    cp -a "$root" "$windows_root.partial"
+    rm "$windows_root.partial/.complete"
+    mkdir -p "$windows_root.partial/tmp/tolvane/scripts" "$windows_root.partial/tmp/tolvane/cmake"
+    cp "$src/scripts/deps.sh" "$src/scripts/windows-qt.sh" \
+      "$windows_root.partial/tmp/tolvane/scripts/"
+    cp "$src/cmake/mingw-w64-x86_64.cmake" "$windows_root.partial/tmp/tolvane/cmake/"
+    if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
+           mount_system "$1"
+           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
+           in_root "$1" bash /tmp/tolvane/scripts/deps.sh windows
+           # Its own log lies in the root, which a failure removes.
+           in_root "$1" bash /tmp/tolvane/scripts/windows-qt.sh ||
+             { tail -n 100 "$1"/root/.cache/tolvane/logs/qt-*.log 2>/dev/null; exit 1; }
+           in_root "$1" apt-get clean' _ "$windows_root.partial" >"$log" 2>&1; then
+      rm -rf "$windows_root.partial"
+      fail "the windows job or Qt for Windows failed in the $suite root; log: $log"
+    fi
+    rm -r "$windows_root.partial/tmp/tolvane"
+    touch "$windows_root.partial/.complete"
+    mv "$windows_root.partial" "$windows_root"
+  fi
+  root=$windows_root
+fi
 flock -u 9
 
 # The throw-away layer. A run killed before its clean-up leaves its folder, which a later run
@@ -190,6 +237,13 @@ trap 'rm -rf "$run"' EXIT
 
 # The tree as git sees it: tracked and untracked files, without what .gitignore leaves out.
 (cd "$src" && git ls-files -co --exclude-standard -z) >"$run/files"
+when=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || when=$(date +%s)
+# The copy has one commit of its own: the build number is the source's.
+if [ -z "${TOLVANE_BUILD_NUMBER:-}" ] &&
+   [ "$(git -C "$src" rev-parse --is-shallow-repository 2>/dev/null)" = false ]; then
+  TOLVANE_BUILD_NUMBER=$(git -C "$src" rev-list --count HEAD)
+fi
+export TOLVANE_BUILD_NUMBER
 shown=$*
 [ ${#shown} -le 60 ] || shown="${shown:0:57}..."
 shown=${shown//$'\n'/ }
@@ -202,8 +256,8 @@ isolate=(--net)
 [ -e /proc/$$/fd/0 ] || exec </dev/null # CI may start it with none
 exec 3<&0
 unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child bash -euo pipefail -c '
-    src=$1 run=$2 root=$3 bare=$4 keep=$5
-    shift 5
+    src=$1 run=$2 root=$3 bare=$4 keep=$5 when=$6
+    shift 6
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$run/root"
     mount_system "$run/root"
     [ -n "$bare" ] || ip link set lo up
@@ -212,8 +266,13 @@ unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child 
     tar -C "$src" --null -T "$run/files" --ignore-failed-read -cf - 2>/dev/null |
       tar -C "$run/root/src" -xf -
     in_root "$run/root" git -C /src init -q
+    # The tree as copied, as one commit at the time of the last commit of the source tree:
+    # the time the packages are stamped with, and what scripts/reproducible.sh builds again.
+    in_root "$run/root" git -C /src add -A
+    in_root "$run/root" env GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git -C /src \
+      -c user.name=debian-root -c user.email=debian-root@localhost commit -q -m "The tree as copied"
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
-    _ "$src" "$run" "$root" "$bare" "$keep" "$@" <&3 &
+    _ "$src" "$run" "$root" "$bare" "$keep" "$when" "$@" <&3 &
 runner=$!
 trap 'kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null
       echo "debian-root: stopped by a signal; the run in the $suite root is ended" >&2; exit 143' TERM INT HUP

@@ -34,7 +34,9 @@ bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Linux half on a fresh Debian 13, in a root made with mmdebstrap
-# (scripts/debian-root.sh), unless this machine is one.
+# (scripts/debian-root.sh), unless this machine is one. The Windows half there first builds
+# Qt 6.8 for Windows, half an hour on CI's 2 cores, which its budget has no room for; by hand:
+#   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"
   bash scripts/debian-root.sh trixie bash scripts/test.sh linux

@@ -17,8 +17,11 @@ fill_moss_sword() {
     # shellcheck disable=SC2086 # the place is two words
     type_into "$weaps" $at "$value"
   done <"$moss_sword_fields"
-  click "$weaps" 322 298 # the graphic list
-  keys Down Down Return  # Longsword
+  # The graphic list by the keyboard, closed: a key in the open list closes it unheard under
+  # Wine 10 with Qt 6.8, and so Escape closes it, and Down from no choice goes row by row.
+  click "$weaps" 322 298 # the graphic list, which opens
+  keys Escape
+  keys Down Down Down # Longsword
 }
 
 # Where the start window's Go! and the weapon window's Generate! are.

@@ -1,7 +1,10 @@
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "FixedTexts.h"
 #include "WindowTest.h"
@@ -19,7 +22,15 @@ private slots:
         QVERIFY(IsOpen(about));
         QCOMPARE(about->windowTitle(), "About Tolvane Script Generator");
         QVERIFY(!about->windowIcon().isNull());
-        QCOMPARE(about->size(), QSize(382, 248));
+        // Where the fonts in use wrap the note or the warning into more lines than their room
+        // holds, each takes the lines it needs, and what lies below moves down with the window's
+        // bottom; elsewhere everything is where the form puts it.
+        const int noteMore =
+            std::max(0, Child<QLabel>(about, "lblDescription")->heightForWidth(259) - 70);
+        const int warningMore =
+            std::max(0, Child<QLabel>(about, "lblDisclaimer")->heightForWidth(258) - 71);
+        const auto below = [noteMore](QRect rect) { return rect.translated(0, noteMore); };
+        QCOMPARE(about->size(), QSize(382, 248 + noteMore + warningMore));
         QCOMPARE(about->minimumSize(), about->maximumSize());
         QCOMPARE(about->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
         QVERIFY(
@@ -44,12 +55,12 @@ private slots:
              "making scripts for tolvane. Yes it may be sort of simple but something like this "
              "certaintly does save alot of time! I will add more and more to this program "
              "overtime.",
-             QRect(70, 88, 259, 70)},
+             QRect(70, 88, 259, 70 + noteMore)},
             {"lblDisclaimer",
              "Warning: this program is protected by copyright law. Copying or passing it on "
              "without permission, in whole or in part, is not allowed and may be punished to "
              "the full extent of the law.",
-             QRect(17, 167, 258, 71)}};
+             below(QRect(17, 167, 258, 71 + warningMore))}};
         for (const auto& [name, text, rect] : labels) {
             auto* label = Child<QLabel>(about, name);
             QCOMPARE(label->text(), text);
@@ -58,8 +69,8 @@ private slots:
         // The etched separator: grey over white.
         auto* grey = Child<QFrame>(about, "Line1");
         auto* white = Child<QFrame>(about, "Line2");
-        QCOMPARE(grey->geometry(), QRect(6, 163, 372, 1));
-        QCOMPARE(white->geometry(), QRect(7, 164, 371, 2));
+        QCOMPARE(grey->geometry(), below(QRect(6, 163, 372, 1)));
+        QCOMPARE(white->geometry(), below(QRect(7, 164, 371, 2)));
         QCOMPARE(grey->palette().color(QPalette::Window), QColor(128, 128, 128));
         QCOMPARE(white->palette().color(QPalette::Window), QColor(255, 255, 255));
 
@@ -67,9 +78,9 @@ private slots:
         auto* sysInfo = Child<QPushButton>(about, "cmdSysInfo");
         QCOMPARE(ok->text(), "OK");
         QVERIFY(ok->isDefault());
-        QCOMPARE(ok->geometry(), QRect(283, 175, 84, 23));
+        QCOMPARE(ok->geometry(), below(QRect(283, 175, 84, 23)));
         QCOMPARE(sysInfo->text(), "&System Info...");
-        QCOMPARE(sysInfo->geometry(), QRect(284, 205, 83, 23));
+        QCOMPARE(sysInfo->geometry(), below(QRect(284, 205, 83, 23)));
     }
 
     void aboutClosesWithOkEnterAndEscape_data() {
@@ -121,6 +132,20 @@ private slots:
         QVERIFY(IsOpen(About()));
         QCOMPARE(About()->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
         VerifyTitleBarOffersCloseOnly(About());
+    }
+
+    // The form's heights are made for Arial's measures: its texts are drawn in Arial, or in
+    // Liberation Sans, which has the same, where Arial is missing; not in a fallback font.
+    void textsAreDrawnInArial() {
+        TriggerMenu("mnuHelp", "mnuAbout");
+        for (QLabel* label : About()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) {
+                continue;
+            }
+            const QString family = QFontInfo(label->font()).family();
+            QVERIFY2(family == "Arial" || family == "Liberation Sans",
+                     qPrintable(label->objectName() + " is drawn in " + family));
+        }
     }
 
     // Nothing the user must read is cut off or covered, at any font DPI and scaling.

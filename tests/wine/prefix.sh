@@ -33,4 +33,16 @@ timeout 60 wineserver -w
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
   /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" ||
   fail "could not put Wine's Tahoma and Marlett into the prefix"
+# And listed where Windows lists its fonts: DirectWrite, through which Qt 6.8 draws, knows no
+# other, and would draw every window in a fallback font of its own.
+printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]' \
+  '"Arial (TrueType)"="arial.ttf"' '"Arial Bold (TrueType)"="arialbd.ttf"' \
+  '"Arial Italic (TrueType)"="ariali.ttf"' '"Arial Bold Italic (TrueType)"="arialbi.ttf"' \
+  '"Tahoma (TrueType)"="tahoma.ttf"' '"Tahoma Bold (TrueType)"="tahomabd.ttf"' \
+  '"Marlett (TrueType)"="marlett.ttf"' >"$prefix/drive_c/fonts.reg"
+timeout 60 wine reg import 'C:\fonts.reg' >/dev/null 2>&1 ||
+  fail "could not list the fonts in the registry of $prefix"
+rm "$prefix/drive_c/fonts.reg"
+timeout 60 wineserver -w
 touch "$prefix/.ready"
