@@ -2,28 +2,33 @@
 # of tests/data/moss-sword-fields.tsv and Longsword. Sourced by the scripts that drive the real
 # windows; they define click WINDOW X Y, type_into WINDOW X Y TEXT and keys KEY... for their own
 # display.
-moss_sword_fields=$(dirname "${BASH_SOURCE[0]}")/../data/moss-sword-fields.tsv
-# Where each box is in the weapon window.
-declare -A moss_sword_box_at=([txtItemdef]="362 41" [txtName]="362 65" [txtColor]="362 89"
-  [txtDammin]="362 113" [txtDammax]="426 113" [txtStrength]="362 137" [txtWeight]="362 161"
-  [txtHP]="362 185")
+here_common=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+moss_sword_fields=$here_common/../data/moss-sword-fields.tsv
+# Where a control of a window is, from the window's form file: ui_at FORM CONTROL [FROM_LEFT].
+ui_at() { python3 -B "$here_common/ui_point.py" "$here_common/../../forms/$1.ui" "${@:2}"; }
+# The start window's controls lie below its menu bar, whose height is the style's.
+menu_bar=22
 fill_moss_sword() {
-  local weaps=$1 box name value at
-  click "$weaps" 54 56  # Sword
-  click "$weaps" 62 280 # One
-  click "$weaps" 62 368 # No
+  local weaps=$1 box name value
+  # shellcheck disable=SC2046 # each place is two words
+  click "$weaps" $(ui_at frmWeaps optSword 6)
+  # shellcheck disable=SC2046
+  click "$weaps" $(ui_at frmWeaps optOnehand 6)
+  # shellcheck disable=SC2046
+  click "$weaps" $(ui_at frmWeaps Option1 6) # No
   while IFS=$'\t' read -r box name value; do
-    at=${moss_sword_box_at[$box]:?no place for the box $box}
-    # shellcheck disable=SC2086 # the place is two words
-    type_into "$weaps" $at "$value"
+    # shellcheck disable=SC2046
+    type_into "$weaps" $(ui_at frmWeaps "$box" 10) "$value"
   done <"$moss_sword_fields"
   # The graphic list by the keyboard, closed: a key in the open list closes it unheard under
   # Wine 10 with Qt 6.8, and so Escape closes it, and Down from no choice goes row by row.
-  click "$weaps" 322 298 # the graphic list, which opens
+  # shellcheck disable=SC2046
+  click "$weaps" $(ui_at frmWeaps cmbWeapID) # the graphic list, which opens
   keys Escape
   keys Down Down Down # Longsword
 }
 
 # Where the start window's Go! and the weapon window's Generate! are.
-go_at=(348 247)
-generate_at=(224 376)
+read -r go_x go_y < <(ui_at frmMain cmdWeaps)
+go_at=("$go_x" $((go_y + menu_bar)))
+read -ra generate_at < <(ui_at frmWeaps cmdGenerate)
