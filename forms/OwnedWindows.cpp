@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "WindowSystem.h"
+#include "X11Windows.h"
 
 namespace tolvane {
 
@@ -12,14 +13,6 @@ namespace {
 
 bool IsOpen(const QWidget* window) {
     return window && window->isVisible();
-}
-
-// An X server that is a Wayland compositor's client names its screens so. There the compositor
-// decides on an X window's activation as on a Wayland one's (sway only marks the window urgent),
-// and a window mapped again comes to the front as there.
-bool OnXwayland() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return OnX11() && screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
 }
 
 // Wayland gives a client no way to raise or restore a window of its own, and compositors
@@ -104,6 +97,8 @@ bool OwnedWindows::BringToFront(QWidget* window) {
     if (!IsOpen(window)) {
         return false;
     }
+    // Under Xwayland the compositor decides on an activation as on Wayland (sway only marks the
+    // window urgent), and a window mapped again comes to the front as there.
     if (OnWayland() || OnXwayland()) {
         ShowAgain(window);
         return true;

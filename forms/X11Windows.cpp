@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -79,6 +80,25 @@ protected:
 
 } // namespace
 
+bool OnXwayland() {
+    // Qt's offscreen platform may offer an X11 interface too, with no connection behind it.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection()) {
+        return false;
+    }
+    static const bool xwayland = [x11] {
+        xcb_connection_t* connection = x11->connection();
+        constexpr char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        free(reply);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return present || (screen && screen->name().startsWith(QLatin1String("XWAYLAND")));
+    }();
+    return xwayland;
+}
+
 void KeepOffTheTaskBar(QWidget* window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return;
@@ -93,6 +113,10 @@ void KeepOffTheTaskBar(QWidget* window) {
 #else
 
 void KeepOffTheTaskBar(QWidget*) {}
+
+bool OnXwayland() {
+    return false;
+}
 
 #endif
 
