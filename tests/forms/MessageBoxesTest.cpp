@@ -60,6 +60,18 @@ void ActivateAsTheUser(QWidget* window) {
     }
 }
 
+// What is wrong with a box as it comes up, if anything: it blocks its window and has the
+// keyboard.
+QString ComesUpBlocking(QMessageBox* box) {
+    if (QApplication::activeModalWidget() != box) {
+        return "the box blocks nothing";
+    }
+    if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
+        return "the box never had the keyboard";
+    }
+    return {};
+}
+
 } // namespace
 
 class MessageBoxesTest : public WindowTest {
@@ -145,11 +157,8 @@ private slots:
                 return;
             }
             failure = [&]() -> QString {
-                if (QApplication::activeModalWidget() != box) {
-                    return "the box blocks nothing";
-                }
-                if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
-                    return "the box never had the keyboard";
+                if (QString why = ComesUpBlocking(box); !why.isEmpty()) {
+                    return why;
                 }
                 if (OnX11()) {
                     const QStringList actions = WindowManagerActions(box);
@@ -206,11 +215,8 @@ private slots:
                 return;
             }
             failure = [&]() -> QString {
-                if (QApplication::activeModalWidget() != box) {
-                    return "the box blocks nothing";
-                }
-                if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
-                    return "the box never had the keyboard";
+                if (QString why = ComesUpBlocking(box); !why.isEmpty()) {
+                    return why;
                 }
                 OtherProgram other;
                 // As for the owned windows: KWin counts a click only on a window it has had
