@@ -265,12 +265,18 @@ unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child 
     mkdir "$run/root/src"
     tar -C "$src" --null -T "$run/files" --ignore-failed-read -cf - 2>/dev/null |
       tar -C "$run/root/src" -xf -
-    in_root "$run/root" git -C /src init -q
-    # The tree as copied, as one commit at the time of the last commit of the source tree:
-    # the time the packages are stamped with, and what scripts/reproducible.sh builds again.
-    in_root "$run/root" git -C /src add -A
-    in_root "$run/root" env GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git -C /src \
-      -c user.name=debian-root -c user.email=debian-root@localhost commit -q -m "The tree as copied"
+    if [ -d "$src/.git" ]; then
+      # The history comes along, as in a clone: what scripts/reproducible.sh builds again, the
+      # build number, and the earlier release that the installer check upgrades over.
+      tar -C "$src" -cf - .git | tar -C "$run/root/src" --no-same-owner -xf -
+    else
+      in_root "$run/root" git -C /src init -q
+      # The tree as copied, as one commit at the time of the last commit of the source tree:
+      # the time the packages are stamped with, and what scripts/reproducible.sh builds again.
+      in_root "$run/root" git -C /src add -A
+      in_root "$run/root" env GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git -C /src \
+        -c user.name=debian-root -c user.email=debian-root@localhost commit -q -m "The tree as copied"
+    fi
     in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
     _ "$src" "$run" "$root" "$bare" "$keep" "$when" "$@" <&3 &
 runner=$!
