@@ -86,6 +86,12 @@ private:
 void Restore(QWidget* window) {
     if (IsOpen(window) && window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        // A busy X11 window manager (KWin) may still be carrying out the minimise as this
+        // request comes, and keep the window minimised while Qt takes it for restored; asked
+        // to activate the window, it brings it back all the same.
+        if (OnX11()) {
+            window->activateWindow();
+        }
     }
 }
 
