@@ -34,10 +34,18 @@ mkdir -p "$cache/logs"
 rm -rf "$work" "$folder"
 mkdir -p "$work/src"
 git -C "$root" archive "$full" | tar -x -C "$work/src"
+# A later Qt (Debian 13's 6.8) than the release was made with: its Windows style plugin has
+# another name, and its plugins' targets are made only when asked for.
+newer_qt=()
+if [ -f "$qt/plugins/styles/qmodernwindowsstyle.dll" ]; then
+  sed -i 's/Qt6::QWindowsVistaStylePlugin/Qt6::QModernWindowsStylePlugin/' \
+    "$work/src/cmake/WindowsRuntime.cmake"
+  newer_qt=(-DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF)
+fi
 {
   cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=OFF -DTOLVANE_WINDOWS_QT="$qt" &&
+    -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=OFF -DTOLVANE_WINDOWS_QT="$qt" "${newer_qt[@]}" &&
   cmake --build "$work/build" --target windows-installer
 } >"$log" 2>&1 || fail "building $commit failed; log: $log"
 setup=$(ls "$work/build"/*-setup.exe 2>/dev/null | head -n 1)
