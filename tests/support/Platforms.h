@@ -2,16 +2,13 @@
 
 #include <QGuiApplication>
 
-// Which of Qt's platforms the window tests run on.
+#include "WindowSystem.h"
+
+// Which of Qt's platforms the window tests run on: the tool's own checks, and offscreen.
 namespace tolvane::testing {
 
-inline bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-inline bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+using tolvane::OnWayland;
+using tolvane::OnX11;
 
 inline bool OnOffscreen() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
