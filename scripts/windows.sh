@@ -32,6 +32,13 @@ if [ -n "$tests" ]; then
   export TOLVANE_CACHE=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
   rm -rf build/windows/home
   mkdir -p build/windows/home
+  # Mesa takes its shader cache's home from the account, not HOME, unless told.
+  export XDG_CACHE_HOME=$PWD/build/windows/home/.cache
+  # Wine leaves each server's socket folder in TMPDIR after the server has ended: the stage gets
+  # a short one of its own (the socket's path has 108 bytes at most), removed with it.
+  TMPDIR=$(mktemp -d /tmp/tolvane-windows.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
   # Configure, build, the zip and the installer by CPack, then the tests, which need both.
   HOME=$PWD/build/windows/home cmake --workflow --preset "$preset" ||
     { echo "windows.sh: the $preset workflow failed (CPack keeps its logs in build/windows/_CPack_Packages)" >&2; exit 1; }

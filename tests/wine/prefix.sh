@@ -12,6 +12,8 @@ prefix=$1
 rm -rf "$prefix"
 mkdir -p "$prefix/home"
 export HOME=$prefix/home
+# Mesa finds its shader cache from the account's home, not HOME, unless this is set.
+export XDG_CACHE_HOME=$HOME/.cache
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 fail() { echo "wine prefix: $*" >&2; wineserver -k 2>/dev/null || true; exit 1; }

@@ -10,6 +10,8 @@ shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix's own home (prefix.sh): nothing that Wine writes there reaches the user's.
 export HOME=$prefix/home
+# Mesa finds its shader cache from the account's home, not HOME, unless this is set.
+export XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$HOME"
 display=
 if [ -f "$prefix/display" ]; then
