@@ -14,6 +14,15 @@ case "$half" in
   *) echo "test.sh: unknown half '$half' (all, linux)" >&2; exit 2 ;;
 esac
 stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
+# A run may leave nothing outside the clone but its caches in ~/.cache/tolvane: what is new in the
+# home, its cache folder or /tmp's Wine folders afterwards is a leak, and fails the run.
+outside() {
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}
+  { find "$HOME" "$cache" -mindepth 1 -maxdepth 1 2>/dev/null
+    find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -name 'wine-*' 2>/dev/null
+  } | { grep -vxF -e "$cache" -e "$cache/tolvane" || true; } | LC_ALL=C sort
+}
+before=$(outside)
 
 stage formatting
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
@@ -28,7 +37,18 @@ stage package
 bash scripts/package-check.sh
 stage sanitize
 cmake --workflow --preset ci-sanitize
-[ "$half" = linux ] && { stage "all passed"; exit 0; }
+left_behind() {
+  local left cache=${XDG_CACHE_HOME:-$HOME/.cache}
+  # What is new, and what in its caches the user could not remove.
+  left=$(LC_ALL=C comm -13 <(echo "$before") <(outside)
+         find "$cache/tolvane" -maxdepth 1 ! -user "$(id -u)" -printf "%p (not the user's)\n" \
+           2>/dev/null || true)
+  [ -z "$left" ] && return 0
+  echo "test.sh: the run left these behind, outside the clone:" >&2
+  echo "$left" >&2
+  exit 1
+}
+[ "$half" = linux ] && { left_behind; stage "all passed"; exit 0; }
 stage windows
 bash scripts/windows.sh --preset ci-windows
 stage reproducible
@@ -41,4 +61,5 @@ if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" 
   stage "debian 13"
   bash scripts/debian-root.sh trixie bash scripts/test.sh linux
 fi
+left_behind
 stage "all passed"
