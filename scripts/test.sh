@@ -15,11 +15,13 @@ case "$half" in
 esac
 stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 # A run may leave nothing outside the clone but its caches in ~/.cache/tolvane: what is new in the
-# home, its cache folder or /tmp's Wine folders afterwards is a leak, and fails the run.
+# home, its cache folder or /tmp afterwards is a leak, and fails the run.
 outside() {
   local cache=${XDG_CACHE_HOME:-$HOME/.cache}
   { find "$HOME" "$cache" -mindepth 1 -maxdepth 1 2>/dev/null
-    find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -name 'wine-*' 2>/dev/null
+    # Wine's server folders, and the runtime folder that Qt makes when it is given none.
+    find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" \( -name 'wine-*' -o -name 'runtime-*' \) \
+      2>/dev/null
   } | { grep -vxF -e "$cache" -e "$cache/tolvane" || true; } | LC_ALL=C sort
 }
 before=$(outside)
