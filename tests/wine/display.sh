@@ -10,6 +10,7 @@ prefix=$2
 state=$prefix/display
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(dirname "$here")
+. "$here/server-folder.sh"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop_display() {
@@ -29,15 +30,7 @@ stop_display() {
 stop_wine() {
   wineserver -k 2>/dev/null || true
   timeout 30 wineserver -w || true
-  # Debian's Wine keeps its server's socket in ${TMPDIR:-/tmp}/wine-XXXXXX, named in the
-  # prefix, and leaves the folder behind once the server has ended.
-  local name folder
-  name=$(cat "$prefix/wineserver" 2>/dev/null) || return 0
-  folder=${TMPDIR:-/tmp}/$name
-  case "$name" in wine-??????) ;; *) return 0 ;; esac
-  if [ -d "$folder" ] && [ -O "$folder" ] && [ -z "$(find "$folder" -type s -print -quit)" ]; then
-    rm -rf "$folder"
-  fi
+  remove_server_folder "$prefix"
 }
 
 case "$action" in

@@ -47,4 +47,6 @@ timeout 60 wine reg import 'C:\fonts.reg' >/dev/null 2>&1 ||
   fail "could not list the fonts in the registry of $prefix"
 rm "$prefix/drive_c/fonts.reg"
 timeout 60 wineserver -w
+. "$(dirname "$0")/server-folder.sh"
+remove_server_folder "$prefix"
 touch "$prefix/.ready"
