@@ -26,12 +26,6 @@ echo "== windows (Qt in $TOLVANE_WINDOWS_QT)"
 # The zip and the installer of an earlier build carry another build number.
 rm -f build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
-# Wine leaves each server's socket folder in TMPDIR after the server has ended (the test prefix is
-# made in the build, too): the stage gets a short one of its own (the socket's path has 108 bytes
-# at most), removed with it.
-TMPDIR=$(mktemp -d /tmp/tolvane-windows.XXXXXX)
-export TMPDIR
-trap 'rm -rf "$TMPDIR"' EXIT
 if [ -n "$tests" ]; then
   # Every Wine run, and the window manager of the tests' display, with a home of the build's
   # own: whatever they write there stays out of the user's. The caches stay where they are.

@@ -29,8 +29,8 @@ stop_display() {
 
 stop_wine() {
   wineserver -k 2>/dev/null || true
-  timeout 30 wineserver -w || true
-  remove_server_folder "$prefix"
+  timeout 30 wineserver -w && remove_server_folder "$prefix"
+  return 0
 }
 
 case "$action" in

@@ -27,19 +27,14 @@ mkdir -p "$shots"
 # The previous release's installer, built from its commit once per machine (previous-release.sh).
 previous_setup=$(bash "$here/previous-release.sh" "$6") || { echo "FAILED: no previous release" >&2; exit 1; }
 
-# Short, as Wine's server socket lives under it (a Unix socket's path has 108 bytes at most).
-base=${TMPDIR:-/tmp}
-[ "${#base}" -le 32 ] || base=/tmp
-work=$(mktemp -d "$base/tolvane-setup.XXXXXX")
+work=$(mktemp -d)
+. "$here/server-folder.sh"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A home of its own: whatever Wine or the window manager would write there stays in the folder,
 # and is checked at the end. Mesa takes its cache's home from the account unless told. UTF-8, for
 # the folder names beyond ASCII.
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache LC_ALL=C.UTF-8
-# Wine keeps each server's socket folder in TMPDIR and leaves it once the server has ended; here
-# it goes with the work folder, for every prefix the check makes.
-export TMPDIR=$work/tmp
-mkdir -p "$HOME" "$TMPDIR"
+mkdir -p "$HOME"
 tool=
 cleanup() {
   kill $tool 2>/dev/null || true

@@ -9,6 +9,7 @@
 # Usage: prefix.sh PREFIX
 set -euo pipefail
 prefix=$1
+. "$(dirname "$0")/server-folder.sh"
 rm -rf "$prefix"
 mkdir -p "$prefix/home"
 export HOME=$prefix/home
@@ -46,7 +47,5 @@ printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
 timeout 60 wine reg import 'C:\fonts.reg' >/dev/null 2>&1 ||
   fail "could not list the fonts in the registry of $prefix"
 rm "$prefix/drive_c/fonts.reg"
-timeout 60 wineserver -w
-. "$(dirname "$0")/server-folder.sh"
-remove_server_folder "$prefix"
+timeout 60 wineserver -w && remove_server_folder "$prefix"
 touch "$prefix/.ready"

@@ -7,6 +7,7 @@ set -uo pipefail
 prefix=$1
 program=$2
 shift 2
+. "$(dirname "$0")/server-folder.sh"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix's own home (prefix.sh): nothing that Wine writes there reaches the user's.
 export HOME=$prefix/home

@@ -1,12 +1,15 @@
-# Sourced: remove_server_folder PREFIX removes the socket folder of PREFIX's ended Wine server.
-# Debian's Wine keeps it in ${TMPDIR:-/tmp}/wine-XXXXXX, named in the prefix, and leaves it
-# behind once the server has ended.
+# Sourced by every script that runs Wine.
+# Debian 13's Wine aborts ("free(): invalid pointer") whenever TMPDIR is set, whatever it names
+# (libpam-tmpdir sets it for every login). Without it, Debian's Wine keeps each server's socket
+# folder in /tmp/wine-XXXXXX, named in the prefix, and leaves the folder there once the server
+# has ended.
+unset TMPDIR
+# remove_server_folder PREFIX: removes that folder, once PREFIX's server has ended.
 remove_server_folder() {
-  local name folder
+  local name
   name=$(cat "$1/wineserver" 2>/dev/null) || return 0
   case "$name" in wine-??????) ;; *) return 0 ;; esac
-  folder=${TMPDIR:-/tmp}/$name
-  if [ -d "$folder" ] && [ -O "$folder" ] && [ -z "$(find "$folder" -type s -print -quit)" ]; then
-    rm -rf "$folder"
+  if [ -d "/tmp/$name" ] && [ -O "/tmp/$name" ]; then
+    rm -rf "/tmp/$name"
   fi
 }
