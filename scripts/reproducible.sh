@@ -52,7 +52,8 @@ second() { # what the README says, run in the clone with other umask, time zone 
   (cd "$clone" && umask 0027 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$@") >>"$work/log" 2>&1 ||
     { tail -n 40 "$work/log" >&2; echo "reproducible.sh: the second build failed ($*)" >&2; exit 1; }
 }
-second cmake --preset default
+# The packages alone, as a release build makes them: the tests and benchmarks are not in them.
+second cmake --preset default -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=OFF
 second cmake --build --preset default
 second bash -c 'cd build/default && cpack -G DEB'
 if [[ " ${folders[*]} " == *" build/windows "* ]]; then

@@ -6,7 +6,8 @@
 #   tolvane-script-generator-VERSION-windows-x64.zip  (VERSION: 0.01.120, the build number last)
 #   tolvane-script-generator-VERSION-windows-x64-setup.exe
 #   SHA256SUMS, for the two
-# With --no-tests it only builds; --preset ci-windows fails on warnings, as the test command does.
+# With --no-tests it builds the tool and its packages alone, without the tests; --preset ci-windows
+# fails on warnings, as the test command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=windows
@@ -40,7 +41,7 @@ if [ -n "$tests" ]; then
   (cd build/windows && sha256sum --check --strict SHA256SUMS)
   exit 0
 fi
-cmake --preset "$preset" >/dev/null
+cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
 cmake --build --preset "$preset"
 cpack --preset "$preset" >/dev/null ||
   { echo "windows.sh: cpack failed; its logs are in build/windows/_CPack_Packages" >&2; exit 1; }
