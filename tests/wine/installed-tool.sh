@@ -66,8 +66,18 @@ win_command_line() { # LINE: runs a Windows command line as it stands, unquoted 
   printf '@echo off\r\n%s\r\nexit %%ERRORLEVEL%%\r\n' "$1" >"$c/command-line.bat"
   win cmd /c 'C:\command-line.bat'
 }
+# A reg query that ends at once saying nothing at all (not even that the key is missing) is
+# Wine giving up on a busy machine, not an answer: it is asked again (tests/retries.txt).
+reg_retries=$(awk '$1 == "installer-registry" { print $2 }' "$here/../retries.txt")
 key_value() { # KEY VALUE: prints the value's data, or nothing
-  timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+  local out status attempt
+  for attempt in $(seq 0 "${reg_retries:-0}"); do
+    [ "$attempt" -gt 0 ] &&
+      echo "retry used: installer-registry: reg query $1 /v $2 again ($attempt of $reg_retries)" >&2
+    out=$(timeout 60 wine reg query "$1" /v "$2" 2>&1) && status=0 || status=$?
+    { [ "$status" -eq 0 ] || [ -n "$out" ]; } && break
+  done
+  printf '%s\n' "$out" | tr -d '\r' |
     awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
 }
 window() { # waits for a visible window whose caption starts with $1 and prints its id
@@ -150,8 +160,10 @@ check_installed() { # FOLDER SHORTCUT KEY
   [ "$(key_value "$key" DisplayVersion)" = "$version" ] || fail "uninstall entry: version"
   [ "$(key_value "$key" Publisher)" = "$publisher" ] || fail "uninstall entry: publisher"
   key_value "$key" UninstallString | grep -q 'uninstall.exe' || fail "no UninstallString"
-  key_value "$key" QuietUninstallString | grep -q 'uninstall.exe.* /S _?=' ||
-    fail "the QuietUninstallString does not run the uninstaller in place"
+  local quiet
+  quiet=$(key_value "$key" QuietUninstallString)
+  grep -q 'uninstall.exe.* /S _?=' <<<"$quiet" ||
+    fail "the QuietUninstallString does not run the uninstaller in place: '$quiet'"
   [ "$(key_value "$key" HelpLink)" = "$TOLVANE_SITE_ADDRESS" ] || fail "uninstall entry: HelpLink"
   # The day of the install, in the form Windows reads (the prefix's clock is this machine's).
   [[ "$(key_value "$key" InstallDate)" =~ ^$(date +%Y%m%d)$|^$(date -d yesterday +%Y%m%d)$ ]] ||
