@@ -3,6 +3,7 @@
 # Release, once under AddressSanitizer and UndefinedBehaviorSanitizer, and once cross-built for
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
+# Qt for Windows, when not built yet, builds in the background from the start.
 # Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,31 @@ outside() {
   } | { grep -vxF -e "$cache" -e "$cache/tolvane" || true; } | LC_ALL=C sort
 }
 before=$(outside)
+
+# Qt for Windows takes most of a cold run. When it is not built yet, it is built from the start,
+# at the lowest priority, so that it takes only what the Linux stages leave idle (while their
+# tests wait on displays), and the Windows stage waits for it. Whatever ends the run ends it too.
+qt_pid=
+qt_out=build/windows-qt.txt
+stop_qt() {
+  [ -n "$qt_pid" ] || return 0
+  local tree=("$qt_pid") i=0 child
+  while [ "$i" -lt "${#tree[@]}" ]; do
+    for child in $(pgrep -P "${tree[$i]}" || true); do tree+=("$child"); done
+    i=$((i + 1))
+  done
+  kill "${tree[@]}" 2>/dev/null || true
+  wait "$qt_pid" 2>/dev/null || true
+}
+if [ "$half" = all ] && ! bash scripts/windows-qt.sh --built >/dev/null; then
+  mkdir -p build
+  nice -n 19 bash scripts/windows-qt.sh </dev/null >"$qt_out" 2>&1 &
+  qt_pid=$!
+  trap stop_qt EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
+  echo "== Qt for Windows: building in the background (its output: $qt_out)"
+fi
 left_behind() {
   local left cache=${XDG_CACHE_HOME:-$HOME/.cache}
   # What is new, and what in its caches the user could not remove.
@@ -54,6 +80,12 @@ stage sanitize
 cmake --workflow --preset ci-sanitize
 [ "$half" = linux ] && { left_behind; stage "all passed"; exit 0; }
 stage windows
+if [ -n "$qt_pid" ]; then
+  echo "== windows: waiting for Qt for Windows"
+  wait "$qt_pid" || { cat "$qt_out" >&2; echo "test.sh: building Qt for Windows failed" >&2; exit 1; }
+  qt_pid=
+  stage "windows: Qt for Windows built"
+fi
 bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh

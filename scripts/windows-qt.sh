@@ -4,6 +4,7 @@
 # with the same Qt version and options reuses it.
 #
 #   scripts/windows-qt.sh            build if needed, print the Qt folder
+#   scripts/windows-qt.sh --built    print it if it is built, else fail; build nothing
 #   TOLVANE_CACHE=DIR                where the cache lives (default ~/.cache/tolvane)
 #   TOLVANE_JOBS=N                   parallel jobs for the build (default: all processors)
 #
@@ -62,6 +63,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+[ "${1:-}" = --built ] && exit 1
 
 mkdir -p "$cache" "$logs"
 exec 9>"$cache/.lock"
