@@ -30,7 +30,9 @@ for job in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                         binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
                         xvfb openbox xdotool x11-utils imagemagick python3-fonttools
-                        fonts-liberation fonts-wine unzip) ;;
+                        fonts-liberation fonts-wine unzip
+                        # pgrep, to end what a run leaves going: the tool, a Qt build.
+                        procps) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;
