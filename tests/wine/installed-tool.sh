@@ -305,7 +305,12 @@ for old_windows in win7 win81; do
 done
 wine "$setup" </dev/null >"$work/setup.log" 2>&1 &
 setup_pid=$!
-refusal=$(window "$product Setup")
+# A slow start and a silent end look alike from here: the failure says which it was.
+refusal=$(window "$product Setup") || {
+  kill -0 $setup_pid 2>/dev/null && state="was still running" || state="had ended"
+  fail "the installer's message on $old_windows did not come up; the installer $state," \
+       "and wrote: $(tr -d '\r' <"$work/setup.log" | tail -n 20)"
+}
 sleep 1
 import -window root "$shots/windows-setup-old-windows.png"
 keys_to "$refusal" Return # OK
