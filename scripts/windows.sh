@@ -29,12 +29,11 @@ rm -f build/windows/tolvane-script-generator-*-windows-x64.zip \
       build/windows/tolvane-script-generator-*-windows-x64-setup.exe
 if [ -n "$tests" ]; then
   # Every Wine run, and the window manager of the tests' display, with a home of the build's
-  # own: whatever they write there stays out of the user's. The caches stay where they are.
+  # own: whatever they write there stays out of the user's. The caches stay where they are. (Each
+  # Wine script also keeps Mesa's shader cache in its own home.)
   export TOLVANE_CACHE=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
   rm -rf build/windows/home
   mkdir -p build/windows/home
-  # Mesa takes its shader cache's home from the account, not HOME, unless told.
-  export XDG_CACHE_HOME=$PWD/build/windows/home/.cache
   # Configure, build, the zip and the installer by CPack, then the tests, which need both.
   HOME=$PWD/build/windows/home cmake --workflow --preset "$preset" ||
     { echo "windows.sh: the $preset workflow failed (CPack keeps its logs in build/windows/_CPack_Packages)" >&2; exit 1; }
