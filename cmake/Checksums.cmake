@@ -2,7 +2,7 @@
 # its staging folder, before it copies them to CPACK_PACKAGE_DIRECTORY. Writes SHA256SUMS there,
 # in the form `sha256sum --check` reads. Packages listed by an earlier run (another generator)
 # stay listed while they are still there, so the file is true for everything beside it that it
-# names.
+# names. cmake/SourceTarball.cmake runs it the same way for the source tarball.
 if(NOT CPACK_PACKAGE_FILES)
   message(FATAL_ERROR "Checksums.cmake: CPack gave no package files")
 endif()

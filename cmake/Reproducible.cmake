@@ -1,6 +1,7 @@
 # The time that a build stamps into what it makes: SOURCE_DATE_EPOCH when the caller sets it,
-# otherwise the last commit's time, otherwise (a source tree without git) the release date. Two
-# builds of one commit then agree wherever and whenever they run.
+# otherwise the last commit's time, from a source release's version file (read by
+# BuildNumber.cmake, which comes first) or from git, otherwise the release date. Two builds of one
+# commit then agree wherever and whenever they run.
 
 # A text of the release date in a string(TIMESTAMP) format, which CMake takes from
 # SOURCE_DATE_EPOCH when that is set.
@@ -21,6 +22,9 @@ tolvane_release_date("%Y-%m-%d" TOLVANE_RELEASE_DATE)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(TOLVANE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
   set(source "the environment")
+elseif(DEFINED TOLVANE_SOURCE_VERSION_EPOCH)
+  set(TOLVANE_SOURCE_DATE_EPOCH ${TOLVANE_SOURCE_VERSION_EPOCH})
+  set(source "${TOLVANE_SOURCE_VERSION_FILE}")
 else()
   find_package(Git QUIET)
   set(TOLVANE_SOURCE_DATE_EPOCH)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the default build and checks it as a packager would: lintian
-# with no error or warning, the hardening that Debian's build flags give, the files it holds and
-# its SHA256SUMS. With CI set (as on CI) it also installs the package with apt, checks where its
+# Builds the Debian package and the source tarball from the default build and checks them as a
+# packager would: lintian with no error or warning, the hardening that Debian's build flags give,
+# the files the package holds, its Installed-Size, the tarball's version file and SHA256SUMS. With CI set (as on CI) it also installs the package with apt, checks where its
 # files went, starts the installed program headless, checks that it is still running after a
 # second, ends it and removes the package.
 set -euo pipefail
@@ -19,12 +19,20 @@ need hardening-check devscripts
 
 # Brought up to date first: a commit since the last build configures again, for its own time.
 cmake --build . >/dev/null
-rm -f tolvane-script-generator_*.deb
+rm -f tolvane-script-generator_*.deb tolvane-script-generator-*.tar.gz
 cpack -G DEB >/dev/null
+cmake --build . --target source-tarball >/dev/null
 deb=$(ls tolvane-script-generator_*.deb)
-echo "== package $deb"
-dpkg-deb --field "$deb" Package Version Maintainer Depends
+tarball=$(ls tolvane-script-generator-*.tar.gz)
+echo "== package $deb and source $tarball"
+dpkg-deb --field "$deb" Package Version Maintainer Depends Installed-Size
 sha256sum --check --strict SHA256SUMS
+# The tarball's version file is the build's: the same number as the package, and HEAD's commit.
+version=$(dpkg-deb --field "$deb" Version)
+facts=$(tar -xzOf "$tarball" "${tarball%.tar.gz}/source-version.txt") ||
+  { echo "$tarball has no ${tarball%.tar.gz}/source-version.txt" >&2; exit 1; }
+grep -qx "build-number ${version##*.}" <<<"$facts" ||
+  { echo "$tarball's source-version.txt does not give build number ${version##*.}" >&2; exit 1; }
 
 echo "== lintian"
 # Every tag down to the notes shown, and a failure for any error or warning. Its temporary files
