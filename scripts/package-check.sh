@@ -95,6 +95,19 @@ for path in usr/bin/tolvane-script-generator \
             "usr/share/icons/hicolor/scalable/apps/$app_id.svg"; do
   grep -q " \./$path\$" <<<"$contents" || { echo "the package lacks /$path" >&2; exit 1; }
 done
+# Installed-Size by dpkg-gencontrol's rule, from what the package holds whatever it was built on:
+# each file or link rounded up to a KiB (a link is as long as its target), a KiB for each folder
+# and for the top one.
+installed=$(dpkg-deb --field "$deb" Installed-Size)
+counted=$(awk '{ type = substr($1, 1, 1) }
+               type == "-" { kib += int(($3 + 1023) / 1024); next }
+               type == "l" { n = split($0, parts, " -> "); kib += int((length(parts[n]) + 1023) / 1024); next }
+               type == "h" { next }
+               $NF == "./" { top = 1 }
+               { kib += 1 }
+               END { print kib + (top ? 0 : 1) }' <<<"$contents")
+[ "$installed" = "$counted" ] ||
+  { echo "the package's Installed-Size is $installed KiB; its files count $counted by dpkg's rule" >&2; exit 1; }
 
 if [ -z "${CI:-}" ]; then
   echo "package built and checked; set CI=1 to install it and start it as CI does"
