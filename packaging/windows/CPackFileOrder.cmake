@@ -29,16 +29,16 @@ if(CPACK_GENERATOR STREQUAL "NSIS" AND NOT DEFINED CPACK_PACKAGE_FILES)
   set(CPACK_NSIS_DELETE_FILES "${delete_files}")
   set(CPACK_NSIS_DELETE_DIRECTORIES "${delete_folders}")
 elseif(CPACK_GENERATOR STREQUAL "ZIP" AND DEFINED CPACK_PACKAGE_FILES)
-  # The zip again, its members sorted; SOURCE_DATE_EPOCH gives every member the same time, and
-  # UTC the same date and time of day in the zip's old DOS fields, which hold local time.
+  # The zip again, by zip-folder.py: its members sorted, with the build's one time and one mode,
+  # and none of the owner and time fields that CPack's libarchive takes from the builder's files.
   cmake_path(GET CPACK_TEMPORARY_DIRECTORY FILENAME top)
   list(TRANSFORM files PREPEND ${top}/)
   cmake_path(GET CPACK_TEMPORARY_DIRECTORY PARENT_PATH parent)
   foreach(zip IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${zip})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-                            ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${files}
-                    WORKING_DIRECTORY ${parent} RESULT_VARIABLE failed)
+    execute_process(COMMAND ${CPACK_TOLVANE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/zip-folder.py
+                            ${zip} ${parent} ${files}
+                    RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "could not make ${zip} again in sorted order")
     endif()
