@@ -10,6 +10,7 @@ Prints one line and exits 1 when they differ, prints nothing and exits 0 when th
 import gzip
 import io
 import lzma
+import struct
 import sys
 import tarfile
 import zipfile
@@ -41,13 +42,34 @@ def tar_members(data):
     return members
 
 
+# The extra fields that zip tools write, by their header ID.
+ZIP_EXTRA_FIELDS = {0x0001: "zip64 sizes", 0x000d: "PKWARE Unix owner and times",
+                    0x5455: "extended times", 0x5855: "Info-ZIP Unix owner and times (old)",
+                    0x7855: "Info-ZIP Unix owner", 0x7875: "Info-ZIP Unix uid and gid"}
+
+
+def zip_extra(extra):
+    """The subfields of a zip member's extra field, each named, or the bytes when unreadable."""
+    fields = {}
+    at = 0
+    while at + 4 <= len(extra):
+        kind, size = struct.unpack("<HH", extra[at:at + 4])
+        name = ZIP_EXTRA_FIELDS.get(kind, "unknown")
+        fields[f"extra field 0x{kind:04x} ({name})"] = extra[at + 4:at + 4 + size].hex()
+        at += 4 + size
+    if at != len(extra):
+        fields["extra field"] = extra.hex()
+    return fields
+
+
 def zip_members(data):
     members = []
     with zipfile.ZipFile(io.BytesIO(data)) as archive:
         for info in archive.infolist():
             meta = {"time": info.date_time, "mode": oct(info.external_attr >> 16),
                     "system": info.create_system, "method": info.compress_type,
-                    "extra": info.extra.hex(), "comment": info.comment}
+                    "extra fields": sorted(zip_extra(info.extra)), "comment": info.comment}
+            meta.update(zip_extra(info.extra))
             members.append((info.filename, meta, archive.read(info)))
     return members
 
