@@ -18,8 +18,8 @@ for job in "$@"; do
                      dpkg-dev file desktop-file-utils appstream
                      xvfb openbox xdotool x11-utils dbus-daemon at-spi2-core python3-pyatspi
                      lintian devscripts orca speech-dispatcher util-linux
-                     # The reproducibility check's later clock.
-                     faketime
+                     # The reproducibility check's later clock, and pgrep to clean up after it.
+                     faketime procps
                      # The window tests on Wayland: weston, GNOME's mutter, the tiling sway
                      # (also through Xwayland), Qt's Wayland plugin, and wl-paste to read the
                      # clipboard as another program does.

@@ -167,9 +167,12 @@ fi
 work=$(mktemp -d "$place/tolvane-second-build.XXXXXX")
 jobs=()
 finish() {
-  local pid
+  local pid clocks=()
+  # faketime removes its shared memory when its program ends, not when it is killed.
+  for pid in "${jobs[@]}"; do mapfile -t -O "${#clocks[@]}" clocks < <(pgrep -g "$pid" -x faketime || true); done
   for pid in "${jobs[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
   for pid in "${jobs[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${clocks[@]}"; do rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"; done
   [ -n "$keep" ] || rm -rf "$work"
 }
 trap finish EXIT
