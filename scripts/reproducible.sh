@@ -61,14 +61,21 @@ epoch=$(sed -n 's/^commit-time //p' <<<"$facts")
 [ "$(sed -n 's/^commit //p' <<<"$facts")" = "$head" ] ||
   { echo "reproducible.sh: build/default/$tarball is not of the last commit; run scripts/package-check.sh" >&2; exit 1; }
 
+# The Windows packages, when there are any, must be of the same build: the name holds its number.
+if [[ " ${folders[*]} " == *" build/windows "* ]] &&
+   ! ls "build/windows/$name-windows-x64.zip" "build/windows/$name-windows-x64-setup.exe" >/dev/null 2>&1; then
+  echo "reproducible.sh: build/windows's packages are not of the last commit; run scripts/windows.sh" >&2
+  exit 1
+fi
+
 # What this machine lets the second build vary, beyond what any machine can.
 varied=("the path" "the files' times" umask "time zone" locale "home folder" environment)
 skip() { echo "reproducible.sh: skipped: $1 ($2)"; }
 fs_kind() { stat -f -c %T "$1" 2>/dev/null || echo unknown; }
 # The second build's folder: in a tmpfs when the first is on a disk, and on a disk when the first
 # is in a tmpfs, with room for it and where its programs may run.
-need_mib=1500
-[[ " ${folders[*]} " == *" build/windows "* ]] && need_mib=3000
+need_mib=500
+[[ " ${folders[*]} " == *" build/windows "* ]] && need_mib=1000
 first_kind=$(fs_kind build/default)
 if [ "$first_kind" = tmpfs ]; then
   want="a disk"
