@@ -11,6 +11,8 @@
 #     versionFileWinsOverOtherHistory a git history of the unpacked release's own (a
 #                                     distribution's repository) does not count
 #     unreadableVersionFileRefused    a version file without its time: refused in one line
+#     shallowCloneMakesNoTarball      a shallow clone builds as number 0, with a warning, for
+#                                     trying the tool, and refuses to make a source tarball
 set -euo pipefail
 case=$1
 src=$2
@@ -54,6 +56,16 @@ case "$case" in
     git -C "$work/tree" -c user.name=test -c user.email=test@localhost commit -q -m "The release"
     ;;
   unreadableVersionFileRefused) version_file "$(grep -v commit-time <<<"$full_file")" ;;
+  shallowCloneMakesNoTarball)
+    # Two commits, of which the clone has the last alone.
+    git -C "$work/tree" init -q
+    git -C "$work/tree" add -A
+    git -C "$work/tree" -c user.name=test -c user.email=test@localhost commit -q -m "First"
+    git -C "$work/tree" -c user.name=test -c user.email=test@localhost commit -q --allow-empty -m "Second"
+    git clone -q --depth 1 "file://$work/tree" "$work/shallow"
+    rm -rf "$work/tree"
+    mv "$work/shallow" "$work/tree"
+    ;;
   *) echo "source-version.sh: unknown case '$case'" >&2; exit 2 ;;
 esac
 
@@ -82,6 +94,14 @@ case "$case" in
     built_as "$number" "source-version.txt, of commit $commit" "$epoch" ;;
   environmentWinsOverVersionFile) built_as 77 "the environment" "$epoch" ;;
   unreadableVersionFileRefused) refused "source-version.txt lacks its build number, time or commit" ;;
+  shallowCloneMakesNoTarball)
+    built_as 0 "nowhere: the clone is shallow" "$(git -C "$work/tree" log -1 --format=%ct)"
+    grep -qF "This clone is shallow" <<<"$log" || fail "no warning that the clone is shallow"
+    tarball=$(cmake --build "$work/build" --target source-tarball 2>&1) &&
+      fail "a source tarball was made from the shallow clone"
+    grep -qxF "  a source tarball needs the whole history (git fetch --unshallow)" <<<"$tarball" ||
+      fail "the tarball was not refused in one line: $tarball"
+    ;;
 esac
 rm -rf "$work"
 echo "ok: $case"
