@@ -166,7 +166,7 @@ mapfile -t cpus < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)
 cpu_linux=${cpus[0]}
 cpu_windows=${cpus[1]:-${cpus[0]}}
 if [ "${#cpus[@]}" -gt 1 ]; then
-  varied+=("the cores (${#cpus[@]}, then one and one job)")
+  varied+=("the cores (one core and one job for each build, of the ${#cpus[@]} this check may use)")
 else
   skip "the number of cores" "this process may use one core only, as the first build did"
 fi
