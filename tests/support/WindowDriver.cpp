@@ -766,6 +766,12 @@ void WindowDriver::Do(Step step) {
                          5000),
                      qPrintable(Name(step)));
         }
+        // A compositor may lose the minimise of a window that it is still taking on (weston, now
+        // and then, for a window just shown); it has taken it on once it has activated it. A
+        // window that it does not activate is minimised a second later all the same.
+        if (OnWayland()) {
+            (void)QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000);
+        }
         window->setWindowState(Qt::WindowMinimized);
         Settle();
     };
