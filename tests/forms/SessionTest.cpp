@@ -651,6 +651,9 @@ private slots:
             << Steps{Go, Generate, MinimiseOutput, Back, CloseMain} << Window::Output;
         QTest::newRow("output minimised, weapon window closed")
             << Steps{Go, Generate, MinimiseOutput, CloseWeaps} << Window::Output;
+        // As the user closes it: the window manager asks the program, in its own time.
+        QTest::newRow("output minimised, weapon window closed from its title bar")
+            << Steps{Go, Generate, MinimiseOutput, CloseWeapsByWindowManager} << Window::Output;
         QTest::newRow("output alone, minimised")
             << Steps{Go, Generate, CloseWeaps, MinimiseOutput} << Window::Output;
         QTest::newRow("about minimised, start window closed")

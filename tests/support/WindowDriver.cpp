@@ -4,9 +4,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
@@ -19,13 +23,20 @@
 #include <array>
 #include <cmath>
 
+#include "DesktopTools.h"
 #include "FixedTexts.h"
 #include "Golden.h"
 #include "Platforms.h"
+#include "Retries.h"
 
 #ifdef Q_OS_WIN
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#endif
+#if defined(TOLVANE_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #endif
 
 namespace tolvane::testing {
@@ -117,11 +128,71 @@ QString Name(Step step) {
         return "close the output window";
     case Step::CloseAbout:
         return "close the About window";
+    case Step::CloseWeapsByWindowManager:
+        return "close the weapon window from its title bar";
     }
     return "step " + QString::number(int(step));
 }
 
 namespace {
+
+#ifndef Q_OS_WIN
+#if defined(TOLVANE_HAVE_XCB)
+// Asks the X11 window manager to close the window, as a task bar does (_NET_CLOSE_WINDOW); the
+// window manager then asks the program, as for a click on its title bar's close box.
+bool AskX11WindowManagerToClose(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        return false;
+    }
+    xcb_connection_t* connection = x11->connection();
+    constexpr char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = atom->atom;
+    free(atom);
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a task bar or pager: the user's own request
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+#else
+bool AskX11WindowManagerToClose(QWidget*) {
+    return false;
+}
+#endif
+
+// The id of this program's window with the title in sway's tree; empty when it has none.
+QString SwayContainerOf(const QString& title) {
+    const QJsonDocument tree =
+        QJsonDocument::fromJson(RunProgram("swaymsg", {"--raw", "--type", "get_tree"}).toUtf8());
+    QList<QJsonObject> nodes{tree.object()};
+    while (!nodes.isEmpty()) {
+        const QJsonObject node = nodes.takeFirst();
+        if (node["name"].toString() == title &&
+            node["pid"].toInteger() == QCoreApplication::applicationPid()) {
+            return QString::number(node["id"].toInteger());
+        }
+        for (const QString key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue child : node[key].toArray()) {
+                nodes << child.toObject();
+            }
+        }
+    }
+    return {};
+}
+#endif
 
 // The items of one property of the window, as xprop gives them; none while it is not set.
 QStringList WindowProperty(QWidget* window, const char* property) {
@@ -544,6 +615,65 @@ void WindowDriver::UserActivates(QWidget* window) {
                         xdotool.readAllStandardError()));
 }
 
+void WindowDriver::WindowManagerCloses(QWidget* window) {
+    QVERIFY(IsOpen(window));
+    WaitForFrames();
+    const QPointer<QWidget> closing(window);
+    const QString title = window->windowTitle();
+#ifdef Q_OS_WIN
+    // As the close box and the window menu's Close send it.
+    PostMessageW(HWND(window->winId()), WM_SYSCOMMAND, SC_CLOSE, 0);
+#else
+    if (qEnvironmentVariableIsSet("SWAYSOCK")) {
+        // sway draws the title bar, on Wayland and for Xwayland's windows alike.
+        QString id;
+        QVERIFY2(QTest::qWaitFor([&] { return !(id = SwayContainerOf(title)).isEmpty(); }, 5000),
+                 qPrintable("sway does not know " + title));
+        const QString answer = RunProgram("swaymsg", {"[con_id=" + id + "]", "kill"});
+        QVERIFY2(QJsonDocument::fromJson(answer.toUtf8()).array().at(0)["success"].toBool(),
+                 qPrintable("swaymsg kill: " + answer));
+    } else if (OnX11()) {
+        // As the title bar or a task bar's Close asks it of the window manager, which then asks
+        // the program.
+        QVERIFY2(AskX11WindowManagerToClose(window), "no X11 connection to ask through");
+    } else if (OnWayland() && UnderKWin()) {
+        // KWin draws the title bar; its scripts act as the close box does. The first script of
+        // a new session may find no windows yet, though they are up (a known retry): it is run
+        // again, a second apart, until the window goes.
+        const QString script = QStringLiteral("const all = workspace.windowList ?"
+                                              " workspace.windowList() : workspace.clientList();"
+                                              "for (const c of all) {"
+                                              " if (c.caption == %1) c.closeWindow(); }")
+                                   .arg(JsString(title));
+        const int retries = RetryBound("kwin-script-windows");
+        int runs = 0;
+        do {
+            QVERIFY2(RunKWinScript(script), "KWin took no script");
+            ++runs;
+        } while (!QTest::qWaitFor([&closing] { return !IsOpen(closing); }, 1000) &&
+                 runs <= retries);
+        if (runs > 1) {
+            NoteRetry("kwin-script-windows",
+                      QString("%1 still open; the script ran %2 times").arg(title).arg(runs));
+        }
+    } else {
+        // Under weston and mutter, and offscreen, the title bar is Qt's own: its close box asks
+        // for the close from the event loop.
+        QMetaObject::invokeMethod(
+            window->windowHandle(),
+            [handle = QPointer<QWindow>(window->windowHandle())] {
+                if (handle) {
+                    handle->close();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+#endif
+    QVERIFY2(QTest::qWaitFor([&closing] { return !IsOpen(closing); }, 10000),
+             qPrintable(title + " is still open"));
+    Settle();
+}
+
 void WindowDriver::GoToWeapons() {
     Click(Main(), "cmdWeaps");
     QVERIFY(IsOpen(Weaps()));
@@ -636,6 +766,12 @@ void WindowDriver::Do(Step step) {
                          5000),
                      qPrintable(Name(step)));
         }
+        // A compositor may lose the minimise of a window that it is still taking on (weston, now
+        // and then, for a window just shown); it has taken it on once it has activated it. A
+        // window that it does not activate is minimised a second later all the same.
+        if (OnWayland()) {
+            (void)QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000);
+        }
         window->setWindowState(Qt::WindowMinimized);
         Settle();
     };
@@ -681,6 +817,9 @@ void WindowDriver::Do(Step step) {
         return;
     case Step::CloseAbout:
         close(About());
+        return;
+    case Step::CloseWeapsByWindowManager:
+        WindowManagerCloses(Weaps());
         return;
     }
     QFAIL(qPrintable("no such " + Name(step)));

@@ -34,6 +34,10 @@ enum class Step {
     CloseWeaps,
     CloseOutput,
     CloseAbout,
+    // The close box of the title bar, through whoever draws it (the window manager, the
+    // compositor, Windows, or Qt itself under weston and mutter), which asks the program to
+    // close the window in its own time.
+    CloseWeapsByWindowManager,
 };
 QString Name(Step step);
 
@@ -126,6 +130,8 @@ public:
     // The window brought to the front as the user does, with a click on its task bar button.
     // A window manager may refuse what a program asks for itself.
     void UserActivates(QWidget* window);
+    // The window closed as its title bar's close box closes it, and gone.
+    void WindowManagerCloses(QWidget* window);
 
     // Go! from the start window.
     void GoToWeapons();
