@@ -5,15 +5,19 @@
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
 # Qt for Windows, when not built yet, builds in the background from the start.
 # Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13.
+#
+# Usage: scripts/test.sh [all|linux|release]
+#   linux     the Linux half alone
+#   release   only its Release build, tests and package check (as in CI's Debian 13 root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# "linux" runs the Linux half alone; "release" only its Release build, tests and package check
-# (as in CI's Debian 13 root below).
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/test.sh; }
 half=${1:-all}
 case "$half" in
+  -h | --help) usage; exit 0 ;;
   all) bash scripts/deps.sh build test windows ;;
   linux | release) bash scripts/deps.sh build test ;;
-  *) echo "test.sh: unknown half '$half' (all, linux, release)" >&2; exit 2 ;;
+  *) echo "test.sh: unknown half '$half' (all, linux, release)" >&2; usage >&2; exit 2 ;;
 esac
 stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 # A run may leave nothing outside the clone but its caches in ~/.cache/tolvane: what is new in the
