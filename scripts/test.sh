@@ -94,9 +94,8 @@ bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Release build, its tests and the package check on a fresh Debian 13, in a root
-# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one. The sanitizers there
-# would take CI's 2 cores 7 more minutes, and the Windows half first builds Qt 6.8 for Windows,
-# half an hour, which its budget has no room for; the whole command, by hand:
+# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one; why not the rest
+# there: docs/building.md#ci. The whole command, by hand:
 #   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"
