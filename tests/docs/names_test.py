@@ -313,7 +313,7 @@ class Checker:
         self.tree, self.faults, self.counts, self.checked = tree, [], {}, []
 
     def fault(self, page, line, name, why):
-        self.faults.append(f"{page.name}:{line}: {name}: {why}")
+        self.faults.append((page.name, line, f"{page.name}:{line}: {name}: {why}"))
 
     def counted(self, what, page=None, line=None, name=None):
         self.counts[what] = self.counts.get(what, 0) + 1
@@ -559,7 +559,7 @@ def main():
     checker = Checker(Tree(root, os.path.realpath(build), ctest))
     for path in links_test._pages(root):
         checker.page(Page(path, root))
-    for fault in checker.faults:
+    for _, _, fault in sorted(checker.faults):
         print(f"FAIL: {fault}")
     print(", ".join(f"{n} {what}" for what, n in sorted(checker.counts.items())) +
           f" checked; {len(checker.faults)} not in the tree")
