@@ -20,15 +20,18 @@ It reads the code of every page (its code spans and code blocks), not its prose,
   "workflow".
 - a desktop kind that tests/desktops/desktops.py does not have: run_on.py's KIND, a word before
   "desktop", or a column of a table headed "kind" or "where".
-- an option that the tree's script it is given to does not take, as its --help says: in a
-  command, or written alone after a command of the script in the same paragraph.
+- an option that the tree's script it is given to does not take, as its usage (the top comment
+  or docstring that its --help prints) says: in a command, or written alone after a command of
+  the script in the same paragraph.
 - an environment variable, or any word in capitals, that nothing outside the pages reads.
 
 Each failure names the page, the line and the name.
 """
 
+import ast
 import fnmatch
 import glob
+import itertools
 import json
 import os
 import re
@@ -106,16 +109,17 @@ class Tree:
         return found[0] if len(found) == 1 else None
 
     def options_of(self, script):
-        """The options that a script's --help names."""
+        """The options that a script's usage names: its top comment or docstring, which its
+        --help prints (Scripts.usage checks that), read here without running it."""
         if script not in self.options:
-            command = (["/bin/bash"] if script.endswith(".sh") else [sys.executable]) + \
-                [os.path.join(self.root, script), "--help"]
-            try:
-                usage = subprocess.run(command, cwd=self.root, stdin=subprocess.DEVNULL,
-                                       capture_output=True, text=True, timeout=20).stdout
-            except subprocess.TimeoutExpired:
-                usage = ""
-            # Every script answers these (Scripts.usage checks it).
+            with open(os.path.join(self.root, script), encoding="utf-8") as f:
+                text = f.read()
+            if script.endswith(".py"):
+                usage = ast.get_docstring(ast.parse(text)) or ""
+            else:
+                usage = "\n".join(itertools.takewhile(lambda line: not line.startswith("set -"),
+                                                      text.split("\n")[1:]))
+            # Every script answers these.
             self.options[script] = set(_HELP_OPTION.findall(usage)) | {"-h", "--help"}
         return self.options[script]
 
