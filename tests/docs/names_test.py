@@ -21,8 +21,8 @@ It reads the code of every page (its code spans and code blocks), not its prose,
 - a desktop kind that tests/desktops/desktops.py does not have: run_on.py's KIND, a word before
   "desktop", or a column of a table headed "kind" or "where".
 - an option that the tree's script it is given to does not take, as its usage (the top comment
-  or docstring that its --help prints) says: in a command, or written alone after a command of
-  the script in the same paragraph.
+  or docstring that its --help prints) says: in a command, or written alone after the script
+  is named in the same paragraph (then any script the paragraph names may take it).
 - an environment variable, or any word in capitals, that nothing outside the pages reads.
 
 Each failure names the page, the line and the name.
@@ -394,11 +394,15 @@ class Checker:
         if name not in self.tree.kinds:
             self.fault(page, line, name, "no such desktop kind in tests/desktops/desktops.py")
 
-    def option(self, page, line, script, option):
+    def option(self, page, line, scripts, option):
+        """An option for the script, or, written alone, for one of the scripts of its
+        paragraph, the last named first."""
+        scripts = [scripts] if isinstance(scripts, str) else scripts
         option = option.split("=", 1)[0]
-        self.counted("options", page, line, f"{script} {option}")
-        if option not in self.tree.options_of(script):
-            self.fault(page, line, option, f"{script} takes no such option (see its --help)")
+        self.counted("options", page, line, f"{scripts[-1]} {option}")
+        if not any(option in self.tree.options_of(s) for s in scripts):
+            self.fault(page, line, option, f"{' or '.join(reversed(scripts))} takes no such "
+                                           "option (see its --help)")
 
     def capitals(self, page, line, word):
         match = _CAPITALS.match(word)
@@ -496,7 +500,7 @@ class Checker:
         return columns
 
     def prose(self, page, text, starts, offsets, context):
-        last_script = None
+        scripts = []  # those the paragraph has named so far
         for match in _SPAN.finditer(text):
             code = " ".join(match.group(2).split())
             at = next(i for i in range(len(starts)) if offsets[i + 1] > match.start())
@@ -514,12 +518,14 @@ class Checker:
                 elif _KIND_NEAR.match(after) or context.get("role") == "kind":
                     self.kind(page, line, word)
                 if self.tree.script(word, page.dir):
-                    last_script = self.tree.script(word, page.dir)
+                    scripts.append(self.tree.script(word, page.dir))
             elif _OPTION.match(code):
-                if last_script:
-                    self.option(page, line, last_script, tokens[0])
+                if scripts:
+                    self.option(page, line, scripts, tokens[0])
             else:
-                last_script = self.command(page, line, code) or last_script
+                script = self.command(page, line, code)
+                if script:
+                    scripts.append(script)
 
 
 def split_commands(tokens):
