@@ -178,7 +178,12 @@ def windows_names(root, linux):
                                          text):
             names |= {prefix + c for c in gtest_cases(folder, sources.get(target, []))}
         if os.path.basename(folder) in ("wine", "win32"):
-            names |= set(re.findall(r"add_test\(NAME ([^\s$)]+)\s", text))
+            # By name, a variable's part standing for whatever it holds; and what a QTest
+            # program of their own would list, under its prefix.
+            names |= {re.sub(r"\$\{\w+\}", "<value>", n)
+                      for n in re.findall(r"add_test\(NAME (\S+)\s", text)}
+            names |= {p + "<function>" for p in
+                      re.findall(r"qtest_discover_tests\(\w+[^)]*PREFIX ([^\s$)]+)", text)}
     return sorted(names)
 
 
