@@ -29,6 +29,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 fail() { echo "debian-root: $*" >&2; exit 1; }
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$here/scripts/debian-root.sh"; }
 
 bare=
 windows=
@@ -40,12 +41,14 @@ while [ $# -gt 0 ]; do
     --windows) windows=1; shift ;;
     --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
     --keep) mkdir -p "${2:?--keep needs a folder}"; keep=$(cd "$2" && pwd); shift 2 ;;
-    -*) fail "unknown option '$1'" ;;
+    -h | --help) usage; exit 0 ;;
+    -*) echo "debian-root: unknown option '$1'" >&2; usage >&2; exit 2 ;;
     *) break ;;
   esac
 done
 [ -z "$bare" ] || [ -z "$windows" ] || fail "--bare and --windows do not go together"
-suite=${1:?usage: debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]}
+[ $# -gt 0 ] || { echo "debian-root: no SUITE given" >&2; usage >&2; exit 2; }
+suite=$1
 shift
 [ "${1:-}" != -- ] || shift
 [ $# -gt 0 ] || set -- bash scripts/test.sh linux

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named jobs need and are missing; does nothing when all
-# are present. Jobs: build, test, windows, shots, roots. With --list first it only prints the packages.
+# are present.
+#
+# Usage: scripts/deps.sh [--list] JOB...
+#   JOB      build, test, windows, shots or roots
+#   --list   only print the packages, one a line
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
 
 list=
-[ "${1:-}" = --list ] && { list=1; shift; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  --list) list=1; shift ;;
+esac
+[ $# -gt 0 ] || { echo "deps.sh: no job given" >&2; usage >&2; exit 2; }
 packages=()
 for job in "$@"; do
   case "$job" in
@@ -38,7 +47,8 @@ for job in "$@"; do
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;
-    *) echo "deps.sh: unknown job '$job'" >&2; exit 2 ;;
+    -*) echo "deps.sh: unknown option '$job'" >&2; usage >&2; exit 2 ;;
+    *) echo "deps.sh: unknown job '$job'" >&2; usage >&2; exit 2 ;;
   esac
 done
 

@@ -4,7 +4,14 @@
 # the files the package holds, its Installed-Size, the tarball's version file and SHA256SUMS. With CI set (as on CI) it also installs the package with apt, checks where its
 # files went, starts the installed program headless, checks that it is still running after a
 # second, ends it and removes the package.
+# Usage: scripts/package-check.sh   (after the default preset is built; takes no options)
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '') ;;
+  *) echo "package-check.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/../build/default"
 app_id=org.example.tolvane.scriptgenerator
 

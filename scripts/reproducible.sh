@@ -13,10 +13,16 @@
 #   address space randomisation (setarch); one core and one job against the first build's all.
 # A variation this machine cannot make is named once as skipped, with the reason. On a difference
 # it names the package and the first member and field that differ. Any difference fails the check.
-# Usage: reproducible.sh [--keep]   (--keep leaves the second build's folder for a look)
+# Usage: scripts/reproducible.sh [--keep]   (--keep leaves the second build's folder for a look)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/reproducible.sh; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '' | --keep) ;;
+  *) echo "reproducible.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 for tool in git cmake cpack cmp sha256sum python3 tar; do
   command -v "$tool" >/dev/null || { echo "reproducible.sh: $tool is missing" >&2; exit 1; }
 done

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: starts the tool on a virtual screen, walks it through making one
 # script with real clicks and typing, and captures each window into docs/screenshots/.
+# Usage: scripts/screenshots.sh   (takes no options; it runs itself with --on-desktop on the
+#        test desktop)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/screenshots.sh; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '' | --on-desktop) ;;
+  *) echo "screenshots.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 out=docs/screenshots
 if [ "${1:-}" != --on-desktop ]; then
   bash scripts/deps.sh build shots

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tool and starts it.
+# Usage: scripts/start.sh   (takes no options)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/start.sh; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '') ;;
+  *) echo "start.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 # From an ssh shell or a console there is nothing to show the windows on: say so before
 # installing and building anything. A display that is named but cannot be reached is for the
 # program itself to find, in the same words.

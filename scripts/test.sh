@@ -5,15 +5,19 @@
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
 # Qt for Windows, when not built yet, builds in the background from the start.
 # Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13.
+#
+# Usage: scripts/test.sh [all|linux|release]
+#   linux     the Linux half alone
+#   release   only its Release build, tests and package check (as in CI's Debian 13 root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# "linux" runs the Linux half alone; "release" only its Release build, tests and package check
-# (as in CI's Debian 13 root below).
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/test.sh; }
 half=${1:-all}
 case "$half" in
+  -h | --help) usage; exit 0 ;;
   all) bash scripts/deps.sh build test windows ;;
   linux | release) bash scripts/deps.sh build test ;;
-  *) echo "test.sh: unknown half '$half' (all, linux, release)" >&2; exit 2 ;;
+  *) echo "test.sh: unknown half '$half' (all, linux, release)" >&2; usage >&2; exit 2 ;;
 esac
 stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
 # A run may leave nothing outside the clone but its caches in ~/.cache/tolvane: what is new in the
@@ -90,9 +94,8 @@ bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Release build, its tests and the package check on a fresh Debian 13, in a root
-# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one. The sanitizers there
-# would take CI's 2 cores 7 more minutes, and the Windows half first builds Qt 6.8 for Windows,
-# half an hour, which its budget has no room for; the whole command, by hand:
+# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one; why not the rest
+# there: docs/building.md#ci. The whole command, by hand:
 #   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"

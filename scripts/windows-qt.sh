@@ -13,6 +13,12 @@
 # a later run would trust.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$root/scripts/windows-qt.sh"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '' | --built) ;;
+  *) echo "windows-qt: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 
 cache=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
 jobs=${TOLVANE_JOBS:-$(nproc)}

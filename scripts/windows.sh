@@ -6,17 +6,21 @@
 #   tolvane-script-generator-VERSION-windows-x64.zip  (VERSION: 0.01.120, the build number last)
 #   tolvane-script-generator-VERSION-windows-x64-setup.exe
 #   SHA256SUMS, for the two
-# With --no-tests it builds the tool and its packages alone, without the tests; --preset ci-windows
-# fails on warnings, as the test command does.
+#
+# Usage: scripts/windows.sh [--no-tests] [--preset windows|ci-windows]
+#   --no-tests   build the tool, the zip and the installer alone, without the tests
+#   --preset     ci-windows fails on warnings, as the test command does (default: windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' scripts/windows.sh; }
 preset=windows
 tests=1
 while [ $# -gt 0 ]; do
   case "$1" in
+    -h | --help) usage; exit 0 ;;
     --no-tests) tests=; shift ;;
     --preset) preset=${2:?--preset needs windows or ci-windows}; shift 2 ;;
-    *) echo "windows.sh: unknown argument '$1' (--no-tests, --preset NAME)" >&2; exit 2 ;;
+    *) echo "windows.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
 bash scripts/deps.sh build windows

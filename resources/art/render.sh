@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Renders our icon and banner drawings into the pictures the build ships. Run it after changing
 # a drawing; the pictures are committed, so builds need none of these tools.
+# Usage: resources/art/render.sh   (takes no options)
 set -euo pipefail
 cd "$(dirname "$0")"
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' render.sh; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '') ;;
+  *) echo "render.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 for size in 16 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" icon.svg -o "../icon-$size.png"
 done

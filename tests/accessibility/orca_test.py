@@ -2,10 +2,10 @@
 x11-a11y one of tests/desktops/desktops.py), walks one window by keyboard (xdotool) and compares every utterance with a
 transcript kept as data (transcripts/*.txt).
 
-    orca_test.py TOOL TRANSCRIPT [--dump]
+    orca_test.py TOOL TRANSCRIPT [--dump] [--timeout SECONDS]
 
 --dump prints what Orca says after each step, in the transcript's own form, instead of
-comparing it.
+comparing it. --timeout bounds the whole run (default 90 seconds).
 
 Everything runs in a PID and mount namespace of its own (unshare), with its own /proc and its
 own temporary folder: the namespace ends with the test, and every process in it, also on a
@@ -49,14 +49,18 @@ class Failure(Exception):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("tool")
-    parser.add_argument("transcript")
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    # Optional here, so that an unknown option is what a run with one is told about.
+    parser.add_argument("tool", nargs="?")
+    parser.add_argument("transcript", nargs="?")
     parser.add_argument("--dump", action="store_true")
     parser.add_argument("--timeout", type=float, default=90)
     parser.add_argument("--stage", default="outside", help=argparse.SUPPRESS)
     parser.add_argument("--private-tmp", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if not args.transcript:
+        parser.error("TOOL and TRANSCRIPT are needed")
     passed = [os.path.abspath(args.tool), os.path.abspath(args.transcript)] + \
         (["--dump"] if args.dump else [])
     if args.stage == "outside":

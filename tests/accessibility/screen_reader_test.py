@@ -2,10 +2,10 @@
 keyboard alone (xdotool), and reads every window and message box through the accessibility bus
 (AT-SPI, as Orca does): each control's role, spoken name, labels and the states that matter.
 
-    screen_reader_test.py TOOL SCENARIO --facts FACTS.json [--dump]
+    screen_reader_test.py TOOL SCENARIO --facts FACTS.json [--dump] [--timeout SECONDS]
 
 --dump prints what is heard instead of comparing it. FACTS.json holds the build's version label
-and fixed texts (the build writes it).
+and fixed texts (the build writes it). --timeout bounds the whole run (default 90 seconds).
 """
 
 import argparse
@@ -49,14 +49,18 @@ def quoted(text):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("tool")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    # Optional here, so that an unknown option is what a run with one is told about.
+    parser.add_argument("tool", nargs="?")
+    parser.add_argument("scenario", nargs="?", choices=sorted(SCENARIOS))
     parser.add_argument("--dump", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--timeout", type=float, default=90)
-    parser.add_argument("--facts", required=True)
+    parser.add_argument("--facts")
     args = parser.parse_args()
+    if not args.scenario or not args.facts:
+        parser.error("TOOL, SCENARIO and --facts are needed")
     use_facts(args.facts)
     if not args.inside:
         command = [sys.executable, os.path.abspath(__file__), "--inside", args.tool,

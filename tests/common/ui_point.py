@@ -8,6 +8,7 @@ height. A main window's controls lie in its central widget, below the menu bar; 
 the bar's height.
 """
 
+import os
 import sys
 import xml.etree.ElementTree as ET
 
@@ -45,7 +46,21 @@ def main(form, name, from_left=None):
     print(x + dx, y + height // 2)
 
 
+def arguments(counts, options=()):
+    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
+    it on stderr, after the problem, and ends with status 2."""
+    args = sys.argv[1:]
+    if args[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    unknown = [a for a in args if a.startswith("-") and a not in options]
+    if unknown or len([a for a in args if a not in options]) not in counts:
+        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
+        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        sys.exit(2)
+    return args
+
+
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    main(*sys.argv[1:])
+    main(*arguments({2, 3}))

@@ -155,9 +155,17 @@ def _zombie(pid):
 
 if __name__ == "__main__":
     sys.dont_write_bytecode = True
-    if sys.argv[1] == "--probe":
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--probe":
         probe(sys.argv[2])
         sys.exit(0)
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        problem = f"unknown option '{sys.argv[1]}'" if sys.argv[1:2] and \
+            sys.argv[1].startswith("-") else "wrong number of arguments"
+        print(f"path_test.py: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
+        sys.exit(2)
     problems = check(sys.argv[1])
     for problem in problems:
         print("FAIL: " + problem, flush=True)

@@ -1,5 +1,7 @@
 """The list of known retries (tests/retries.txt) and the places that use them agree.
 
+    retries_test.py   (takes no arguments)
+
 Every retry listed reads well, names a site that exists and reads its bound from the list by
 its name; every name a site asks the list for is listed. A retry added without its line, or a
 line left after its retry went, fails here.
@@ -30,7 +32,24 @@ def asked_in(path):
         return {next(g for g in m.groups() if g) for m in ASKED.finditer(f.read())}
 
 
+def arguments(counts, options=()):
+    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
+    it on stderr, after the problem, and ends with status 2."""
+    args = sys.argv[1:]
+    if args[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    unknown = [a for a in args if a.startswith("-") and a not in options]
+    if unknown or len([a for a in args if a not in options]) not in counts:
+        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
+        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        sys.exit(2)
+    return args
+
+
 def main():
+    arguments({0})
     failures = []
     listed = desktops.retries()
     for name, (bound, unit, site, reason) in listed.items():

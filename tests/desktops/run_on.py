@@ -39,9 +39,32 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 
 import desktops  # noqa: E402
 
+def usage(problem=None):
+    """--help and -h: the usage, status 0. A problem: it and the usage on stderr, status 2."""
+    if problem is None:
+        print(__doc__.strip())
+        sys.exit(0)
+    print(f"run_on.py: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
+    sys.exit(2)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) == 5 and sys.argv[1] == "--hold":
-        sys.exit(desktops.hold(sys.argv[3], sys.argv[2], float(sys.argv[4])))
-    if len(sys.argv) < 4 or sys.argv[1].startswith("-"):
-        sys.exit(__doc__)
-    sys.exit(desktops.run(sys.argv[1], float(sys.argv[2]), sys.argv[3:]))
+    args = sys.argv[1:]
+    if args[:1] in (["-h"], ["--help"]):
+        usage()
+    hold = args[:1] == ["--hold"]
+    if hold:
+        args = args[2:] if len(args) == 4 else usage("--hold takes STATE KIND SECONDS")
+    if args[:1] and args[0].startswith("-"):
+        usage(f"unknown option '{args[0]}'")
+    if len(args) < (2 if hold else 3):
+        usage("wrong number of arguments")
+    if args[0] not in desktops.KINDS:
+        usage(f"no desktop kind '{args[0]}' (one of {', '.join(desktops.KINDS)})")
+    try:
+        seconds = float(args[1])
+    except ValueError:
+        usage(f"SECONDS is not a number: '{args[1]}'")
+    if hold:
+        sys.exit(desktops.hold(args[0], sys.argv[2], seconds))
+    sys.exit(desktops.run(args[0], seconds, args[2:]))

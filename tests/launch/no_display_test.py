@@ -105,8 +105,24 @@ def _goes_on(command, env, folder):
     return said, faults
 
 
+def arguments(counts, options=()):
+    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
+    it on stderr, after the problem, and ends with status 2."""
+    args = sys.argv[1:]
+    if args[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    unknown = [a for a in args if a.startswith("-") and a not in options]
+    if unknown or len([a for a in args if a not in options]) not in counts:
+        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
+        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        sys.exit(2)
+    return args
+
+
 def main():
-    program, source_dir, case = sys.argv[1:4]
+    program, source_dir, case = arguments({3})
     program = os.path.abspath(program)
     display, platform, started, expected = CASES[case]
     with tempfile.TemporaryDirectory(prefix="tolvane-nodisplay-") as folder:

@@ -7,6 +7,15 @@
 #   exe-check.sh manifest TOOL.exe      its manifest: Windows 10 and 11, the DPI awareness that
 #                                       Qt sets at start, long paths and Common Controls 6
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "exe-check.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+case "${1:-} $#" in
+  "text 3" | "subsystem 2" | "icon 2" | "manifest 2") ;;
+  *) echo "exe-check.sh: wrong arguments: $*" >&2; usage >&2; exit 2 ;;
+esac
 check=$1
 tool=$2
 objdump=x86_64-w64-mingw32-objdump
@@ -33,6 +42,5 @@ case "$check" in
       LC_ALL=C grep -qaF "$text" "$tool" ||
         { echo "no '$text' in the manifest of $tool" >&2; exit 1; }
     done ;;
-  *) echo "usage: exe-check.sh subsystem|icon|text|manifest TOOL.exe [TEXT]" >&2; exit 2 ;;
 esac
 echo "ok: $check ${3:-}"

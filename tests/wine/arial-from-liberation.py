@@ -2,12 +2,15 @@
 """Writes Liberation Sans, which has Arial's measures, under the family name Arial.
 
 Wine has no Arial, and its font replacement loses glyphs when Qt draws through GDI, so the test
-prefix gets a font that is Arial by name. Usage: arial-from-liberation.py LIBERATION_DIR FONTS_DIR
+prefix gets a font that is Arial by name.
+
+    arial-from-liberation.py LIBERATION_DIR FONTS_DIR
 """
+from __future__ import annotations
+
+import os
 import sys
 from pathlib import Path
-
-from fontTools.ttLib import TTFont
 
 STYLES = {
     "Regular": ("arial.ttf", "Arial", "Regular"),
@@ -36,8 +39,25 @@ def dehint(font: TTFont) -> None:
                 setattr(maxp, field, 0)
 
 
+def arguments(counts, options=()):
+    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
+    it on stderr, after the problem, and ends with status 2."""
+    args = sys.argv[1:]
+    if args[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        sys.exit(0)
+    unknown = [a for a in args if a.startswith("-") and a not in options]
+    if unknown or len([a for a in args if a not in options]) not in counts:
+        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
+        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        sys.exit(2)
+    return args
+
+
 def main() -> int:
-    source, target = Path(sys.argv[1]), Path(sys.argv[2])
+    source, target = (Path(a) for a in arguments({2}))
+    from fontTools.ttLib import TTFont  # only here: the usage needs no fontTools
     target.mkdir(parents=True, exist_ok=True)
     for style, (file_name, family, subfamily) in STYLES.items():
         font = TTFont(source / f"LiberationSans-{style}.ttf")

@@ -5,6 +5,15 @@
 # (PREFIX/display holds "DISPLAY HOLDER-PID FOLDER"); its home, logs and caches are in its
 # private folder, which goes with it.
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "display.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+case "${1:-} $#" in
+  "start 3" | "stop 2") ;;
+  *) echo "display.sh: wrong arguments: $*" >&2; usage >&2; exit 2 ;;
+esac
 action=$1
 prefix=$2
 state=$prefix/display

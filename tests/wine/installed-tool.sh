@@ -14,6 +14,12 @@
 # Usage: installed-tool.sh SETUP.exe ZIP BIN-DIR SCREENSHOT-DIR SIDE-PICTURE.bmp PREVIOUS-COMMIT
 # The names come from the build, in TOLVANE_PRODUCT_NAME, TOLVANE_VERSION and TOLVANE_PUBLISHER.
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "installed-tool.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 6 ] || { echo "installed-tool.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 for package in "$1" "$2"; do
   [ -f "$package" ] || { echo "FAILED: no $package; make it with cpack --preset windows" >&2; exit 1; }

@@ -8,6 +8,12 @@
 # that nothing of it reaches the user's home in any case.
 # Usage: prefix.sh PREFIX
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "prefix.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 1 ] || { echo "prefix.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 prefix=$1
 . "$(dirname "$0")/server-folder.sh"
 rm -rf "$prefix"

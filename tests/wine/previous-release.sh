@@ -5,6 +5,12 @@
 # Usage: previous-release.sh COMMIT
 #   TOLVANE_CACHE=DIR   where the cache lives (default ~/.cache/tolvane)
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "previous-release.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 1 ] || { echo "previous-release.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 commit=$1
 fail() { echo "previous release: $*" >&2; exit 1; }

@@ -4,6 +4,12 @@
 # A Qt test's log goes to a file as well, since output piped out of a killed Wine process can be
 # lost; the program is ended well before ctest's own time limit, so that the log is always shown.
 set -uo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "run.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -ge 2 ] || { echo "run.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 prefix=$1
 program=$2
 shift 2
