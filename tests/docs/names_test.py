@@ -6,7 +6,7 @@ It reads the code of every page (its code spans and code blocks), not its prose,
 
 - a repository path that is not there: a word with a slash, or a file name with one of
   EXTENSIONS, found from the clone's root or the page's folder (a bare file name anywhere in the
-  tree, or as the NAME.in that the build makes it from). Paths under build/, ~ or /, Windows
+  tree, as the NAME.in that the build makes it from, or named in a CMake file that makes it). Paths under build/, ~ or /, Windows
   paths and addresses are not the tree's. `*`, `…`, `$VAR` and a `<placeholder>` stand for any
   part of one name: at least one file must match.
 - a test name or pattern that matches no test: a word like `Xcb.frmWeaps.`, `Weston.*` or
@@ -81,15 +81,19 @@ class Tree:
                 path = os.path.relpath(os.path.join(folder, name), root)
                 self.files.append(path)
                 self.names.add(name)
-        self.words = set()
+        self.words, self.made = set(), set()
         for path in self.files:
             if path.endswith(".md"):
                 continue
             try:
                 with open(os.path.join(root, path), encoding="utf-8") as f:
-                    self.words.update(_WORD_IN_CAPITALS.findall(f.read()))
+                    text = f.read()
             except (UnicodeDecodeError, OSError):
-                pass  # a picture
+                continue  # a picture
+            self.words.update(_WORD_IN_CAPITALS.findall(text))
+            if path.endswith((".cmake", "CMakeLists.txt")):
+                # What the build makes and names there, as a file of a package or a release.
+                self.made.update(re.findall(r"[\w.-]+\.\w+", text))
         self.presets = presets(root)
         self.kinds = kinds(root)
         self.linux = linux_names(build, ctest)
@@ -344,8 +348,8 @@ class Checker:
         pattern = re.sub(r"<[^>]*>|…|\$\{?\w+\}?", "*", word)
         patterns = expand_braces(pattern)
         if "/" not in word:
-            if not any(fnmatch.filter(self.tree.names | {n[:-3] for n in self.tree.names
-                                                         if n.endswith(".in")}, p)
+            if not any(fnmatch.filter(self.tree.names | self.tree.made |
+                                      {n[:-3] for n in self.tree.names if n.endswith(".in")}, p)
                        for p in patterns):
                 self.fault(page, line, word, "no file of that name in the tree")
             return

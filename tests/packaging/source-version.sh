@@ -14,6 +14,12 @@
 #     shallowCloneMakesNoTarball      a shallow clone builds as number 0, with a warning, for
 #                                     trying the tool, and refuses to make a source tarball
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "source-version.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 3 ] || { echo "source-version.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 case=$1
 src=$2
 work=$3/$case

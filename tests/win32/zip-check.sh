@@ -4,6 +4,12 @@
 # and the build's time, the members in sorted order.
 #   zip-check.sh ZIP SOURCE_DATE_EPOCH
 set -euo pipefail
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "zip-check.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "zip-check.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
 zip=$1
 epoch=$2
 fail() { echo "zip-check: $zip: $*" >&2; exit 1; }
