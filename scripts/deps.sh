@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named jobs need and are missing; does nothing when all
-# are present. Jobs: build, test, windows, shots, roots. With --list first it only prints the packages.
+# are present. Jobs: build, test, windows, wine, shots, roots. With --list first it only prints the packages.
 set -euo pipefail
 
 list=
 [ "${1:-}" = --list ] && { list=1; shift; }
 packages=()
+wine=(wine wine64 xvfb openbox xdotool x11-utils python3-fonttools fonts-liberation fonts-wine
+      # pgrep, to end what a run leaves going: the tool, a Qt build.
+      procps)
 for job in "$@"; do
   case "$job" in
     # dpkg-dev gives Debian's build flags to the release presets.
@@ -28,11 +31,10 @@ for job in "$@"; do
                      kwin-x11 kwin-wayland kwin-style-breeze) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-                        binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
-                        xvfb openbox xdotool x11-utils imagemagick python3-fonttools
-                        fonts-liberation fonts-wine unzip
-                        # pgrep, to end what a run leaves going: the tool, a Qt build.
-                        procps) ;;
+                        binutils-mingw-w64-x86-64 dpkg-dev googletest nsis imagemagick unzip
+                        "${wine[@]}") ;;
+    # Wine alone, with its tests' prefix and display, to run a Windows build made elsewhere.
+    wine) packages+=("${wine[@]}") ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;
