@@ -6,17 +6,19 @@ worked by keyboard, and compares it with the window's tree file in tests/uia/tre
 
 A tree file is a walk: "key KEYS..." presses keys (xdotool), "type TEXT" types, "wait WINDOW"
 waits until the top-level window of that name has come up and has the focus, and "read WINDOW"
-reads that window's tree; the lines indented under it are the tree expected, one element a line, two spaces deeper for each level. A line may start with
-"[6.4]" or "[6.8]", the Qt version it holds for, where Qt's own controls differ. {name} stands
-for a fact of the build (facts.json).
+reads that window's tree; the lines indented under it are the tree expected, one element a
+line, two spaces deeper for each level. A line may start with "[6.4]" or "[6.8]", the Qt
+version it holds for, where Qt's own controls differ. {name} stands for a fact of the build
+(facts.json).
 
-    uia_test.py --build BUILD [--prefix PREFIX] [--dump] [TREE-FILE...]
+    uia_test.py --build BUILD [--prefix PREFIX] [--dump] [--timeout SECONDS] [TREE-FILE...]
 
 BUILD is the Windows build's folder (its bin/ and tests/uia/facts.json); without tree files,
 every walk in tests/uia/trees/ runs, each with the tool started afresh. With --prefix, the Wine
 prefix whose display and server are up (tests/wine/display.sh, the WineDisplay fixture);
 without it, a prefix and a display of its own are made and removed again. --dump prints what is
-read instead of comparing.
+read instead of comparing. Everything the run starts ends with it, by its time limit at the
+latest (600 seconds unless --timeout says otherwise).
 
 Exit status: 0 passed; 77 skipped, with one line: this Wine has no UI Automation client (Wine
 before 10); 1 failed, with the difference or one line naming what failed.
@@ -28,6 +30,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -62,13 +65,13 @@ def parse(path, facts, qt):
             if line.startswith("    "):
                 if not steps or steps[-1][0] != "read":
                     raise Failure(f"{path}:{number}: a tree line outside a read")
-                text = line[4:]
-                variant = re.match(r"\[(\d+\.\d+)\] ", text)
+                element = line[4:]
+                variant = re.match(r"\[(\d+\.\d+)\] ", element)
                 if variant:
                     if not qt.startswith(variant.group(1) + "."):
                         continue
-                    text = text[variant.end():]
-                steps[-1][2].append(fill(text, facts))
+                    element = element[variant.end():]
+                steps[-1][2].append(fill(element, facts))
                 continue
             step, _, argument = line.partition(" ")
             if step not in ("key", "type", "wait", "read"):
@@ -103,7 +106,6 @@ class Wine:
                                   stdin=subprocess.DEVNULL, timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure(f"{os.path.basename(program)} was still running after {timeout} s")
-        text = lambda data: data.decode("utf-8", "replace").replace("\r", "")
         return done.returncode, text(done.stdout), text(done.stderr)
 
     def start(self, program):
@@ -116,10 +118,16 @@ class Wine:
             raise Failure(f"xdotool {' '.join(args)} failed: {done.stderr.decode().strip()}")
 
 
+def text(output):
+    return output.decode("utf-8", "replace").replace("\r", "")
+
+
 def client_line(err):
     """The client's one line about what went wrong."""
     lines = [line for line in err.splitlines() if line.startswith("uia_client: ")]
-    return lines[-1][len("uia_client: "):] if lines else err.strip().splitlines()[-1:] or ""
+    if lines:
+        return lines[-1][len("uia_client: "):]
+    return err.strip().splitlines()[-1] if err.strip() else ""
 
 
 def read(wine, client, window):
@@ -183,13 +191,23 @@ def own_prefix(work, client):
     return prefix
 
 
+def overrun(signum, frame):
+    raise Failure("the run was still going at its time limit")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True)
     parser.add_argument("--prefix")
     parser.add_argument("--dump", action="store_true")
+    parser.add_argument("--timeout", type=int, default=600,
+                        help="the time limit of the whole run, in seconds")
     parser.add_argument("trees", nargs="*")
     options = parser.parse_args()
+    # Each line as it comes, in order with the failures on the standard error.
+    sys.stdout.reconfigure(line_buffering=True)
+    signal.signal(signal.SIGALRM, overrun)
+    signal.alarm(options.timeout)
     program = os.path.join(options.build, "bin", "tolvane-script-generator.exe")
     client = os.path.join(options.build, "bin", "uia_client.exe")
     trees = options.trees or sorted(
