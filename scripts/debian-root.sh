@@ -11,7 +11,7 @@
 #       --windows run on a root that also has deps.sh's windows job and Qt for Windows, built
 #                 by scripts/windows-qt.sh when that root is made (its source is the one thing
 #                 fetched), so that the whole test command runs: bash scripts/test.sh
-#       --wine    run on a root that also has deps.sh's wine job alone, without Qt for Windows:
+#       --wine    run on the bare root with deps.sh's wine job alone, without Qt for Windows:
 #                 this release's Wine, for a Windows build made elsewhere and given with --keep
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #       --keep    a folder of this machine to see as /keep, the one way for results to come out
@@ -160,7 +160,7 @@ if [ ! -f "$base/.complete" ]; then
   mv "$base.partial" "$base"
 fi
 
-if [ -n "$bare" ]; then
+if [ -n "$bare" ] || [ -n "$wine" ]; then
   root=$base
 else
   # The packages deps.sh names on this release, asked of the release itself.
@@ -230,8 +230,8 @@ if [ -n "$windows" ]; then
 fi
 
 if [ -n "$wine" ]; then
-  # Over the root with deps.sh's packages: its wine job alone, named by that root and the job's
-  # list. Much cheaper than --windows, which builds Qt for Windows.
+  # Over the bare root: deps.sh's wine job alone, which brings what its display needs too, named
+  # by that root and the job's list. Much cheaper than --windows, which builds Qt for Windows.
   list=$(chroot "$root" bash -s -- --list wine <"$src/scripts/deps.sh" 2>/dev/null) ||
     list=$(cat "$src/scripts/deps.sh")
   name=debian-$suite-wine-$( { echo "${root##*/}"; echo "$list"; } | sha256sum | cut -c1-12)
