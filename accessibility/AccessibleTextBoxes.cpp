@@ -1,6 +1,7 @@
 #include "AccessibleTextBoxes.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "AccessibleCommon.h"
@@ -36,7 +37,17 @@ public:
         if (t == QAccessible::Value) {
             return Shown();
         }
-        return QAccessibleWidget::text(t);
+        QString text = QAccessibleWidget::text(t);
+#ifdef Q_OS_WIN
+        // Qt for Windows serves no LabeledBy over UI Automation, so NVDA and Narrator read a box
+        // by its own name alone and never hear what its label says ("ex. i_new_sword"). They
+        // read the help text after the name; there the label's words go. Not elsewhere: Orca
+        // follows the label relation, and would say them twice.
+        if (t == QAccessible::Help && text.isEmpty()) {
+            text = LabelWords();
+        }
+#endif
+        return text;
     }
 
     void setText(QAccessible::Text t, const QString& text) override {
@@ -143,6 +154,23 @@ public:
 
 private:
     QLineEdit* box() const { return static_cast<QLineEdit*>(widget()); }
+#ifdef Q_OS_WIN
+    // The words of the labels whose buddy the box is, unless they are its name already, in
+    // whatever case ("Required Strength"). Its frame, which also labels it, is read as the
+    // group it sits in.
+    QString LabelWords() const {
+        QStringList words;
+        for (const auto& [label, relation] : relations(QAccessible::Label)) {
+            if (qobject_cast<QLabel*>(label->object())) {
+                words << label->text(QAccessible::Name);
+            }
+        }
+        const QString text = words.join(u' ');
+        return text.compare(QAccessibleWidget::text(QAccessible::Name), Qt::CaseInsensitive) == 0
+                   ? QString()
+                   : text;
+    }
+#endif
     // What the box shows to anyone looking: nothing of a password.
     QString Shown() const {
         return box()->echoMode() == QLineEdit::Normal ? box()->text() : QString();

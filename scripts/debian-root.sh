@@ -3,7 +3,7 @@
 # machine's own Debian mirror, into which scripts/deps.sh has installed what the build and test
 # jobs need, with a copy of the source tree as /src.
 #
-#   scripts/debian-root.sh [--bare|--windows] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
+#   scripts/debian-root.sh [--bare|--windows|--wine] [--src DIR] [--keep DIR] SUITE [--] [COMMAND...]
 #       SUITE     trixie, bookworm, ...
 #       COMMAND   run in /src as root (default: bash scripts/test.sh linux)
 #       --bare    run on the root as mmdebstrap made it, before deps.sh, as on a new machine
@@ -11,6 +11,8 @@
 #       --windows run on a root that also has deps.sh's windows job and Qt for Windows, built
 #                 by scripts/windows-qt.sh when that root is made (its source is the one thing
 #                 fetched), so that the whole test command runs: bash scripts/test.sh
+#       --wine    run on the bare root with deps.sh's wine job alone, without Qt for Windows:
+#                 this release's Wine, for a Windows build made elsewhere and given with --keep
 #       --src     the source tree to copy in (default: this one; uncommitted files come along)
 #       --keep    a folder of this machine to see as /keep, the one way for results to come out
 #   TOLVANE_CACHE=DIR   where the roots are kept (default root's ~/.cache/tolvane)
@@ -33,12 +35,14 @@ usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$here/scripts/debian
 
 bare=
 windows=
+wine=
 keep=
 src=$here
 while [ $# -gt 0 ]; do
   case "$1" in
     --bare) bare=1; shift ;;
     --windows) windows=1; shift ;;
+    --wine) wine=1; shift ;;
     --src) src=$(cd "${2:?--src needs a folder}" && pwd); shift 2 ;;
     --keep) mkdir -p "${2:?--keep needs a folder}"; keep=$(cd "$2" && pwd); shift 2 ;;
     -h | --help) usage; exit 0 ;;
@@ -47,6 +51,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -z "$bare" ] || [ -z "$windows" ] || fail "--bare and --windows do not go together"
+[ -z "$wine" ] || { [ -z "$bare" ] && [ -z "$windows" ]; } ||
+  fail "--wine goes with neither --bare nor --windows"
 [ $# -gt 0 ] || { echo "debian-root: no SUITE given" >&2; usage >&2; exit 2; }
 suite=$1
 shift
@@ -60,7 +66,7 @@ if [ "$(id -u)" -ne 0 ]; then
   mkdir -p "$TOLVANE_LOGS" || fail "cannot make $TOLVANE_LOGS"
   export TOLVANE_LOGS
   exec sudo -H --preserve-env=CI,TOLVANE_CACHE,TOLVANE_LOGS,TOLVANE_BUILD_NUMBER bash "$0" ${bare:+--bare} \
-    ${windows:+--windows} \
+    ${windows:+--windows} ${wine:+--wine} \
     ${keep:+--keep "$keep"} --src "$src" "$suite" "$@"
 fi
 bash "$here/scripts/deps.sh" roots
@@ -157,7 +163,7 @@ if [ ! -f "$base/.complete" ]; then
   mv "$base.partial" "$base"
 fi
 
-if [ -n "$bare" ]; then
+if [ -n "$bare" ] || [ -n "$wine" ]; then
   root=$base
 else
   # The packages deps.sh names on this release, asked of the release itself.
@@ -224,6 +230,35 @@ if [ -n "$windows" ]; then
     mv "$windows_root.partial" "$windows_root"
   fi
   root=$windows_root
+fi
+
+if [ -n "$wine" ]; then
+  # Over the bare root: deps.sh's wine job alone, which brings what its display needs too, named
+  # by that root and the job's list. Much cheaper than --windows, which builds Qt for Windows.
+  list=$(chroot "$root" bash -s -- --list wine <"$src/scripts/deps.sh" 2>/dev/null) ||
+    list=$(cat "$src/scripts/deps.sh")
+  name=debian-$suite-wine-$( { echo "${root##*/}"; echo "$list"; } | sha256sum | cut -c1-12)
+  wine_root=$cache/$name
+  if [ ! -f "$wine_root/.complete" ]; then
+    log=$(new_log "$name")
+    echo "debian-root: installing deps.sh's wine job in a new $suite root (log: $log)"
+    rm -rf "$wine_root.partial"
+    cp -a "$root" "$wine_root.partial"
+    rm "$wine_root.partial/.complete"
+    cp "$src/scripts/deps.sh" "$wine_root.partial/tmp/deps.sh"
+    if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
+           mount_system "$1"
+           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
+           in_root "$1" bash /tmp/deps.sh wine
+           in_root "$1" apt-get clean' _ "$wine_root.partial" >"$log" 2>&1; then
+      rm -rf "$wine_root.partial"
+      fail "deps.sh failed to install its wine job in the $suite root; log: $log"
+    fi
+    rm "$wine_root.partial/tmp/deps.sh"
+    touch "$wine_root.partial/.complete"
+    mv "$wine_root.partial" "$wine_root"
+  fi
+  root=$wine_root
 fi
 flock -u 9
 

@@ -3,7 +3,7 @@
 # are present.
 #
 # Usage: scripts/deps.sh [--list] JOB...
-#   JOB      build, test, windows, shots or roots
+#   JOB      build, test, windows, wine, shots or roots
 #   --list   only print the packages, one a line
 set -euo pipefail
 usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
@@ -15,6 +15,9 @@ case "${1:-}" in
 esac
 [ $# -gt 0 ] || { echo "deps.sh: no job given" >&2; usage >&2; exit 2; }
 packages=()
+wine=(wine wine64 xvfb openbox xdotool x11-utils python3-fonttools fonts-liberation fonts-wine
+      # pgrep, to end what a run leaves going: the tool, a Qt build.
+      procps)
 for job in "$@"; do
   case "$job" in
     # dpkg-dev gives Debian's build flags to the release presets.
@@ -39,11 +42,10 @@ for job in "$@"; do
                      kwin-x11 kwin-wayland kwin-style-breeze) ;;
     # Qt for Windows from Debian's source, the cross compilers, Wine and the installer maker.
     windows) packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-                        binutils-mingw-w64-x86-64 dpkg-dev googletest wine wine64 nsis
-                        xvfb openbox xdotool x11-utils imagemagick python3-fonttools
-                        fonts-liberation fonts-wine unzip
-                        # pgrep, to end what a run leaves going: the tool, a Qt build.
-                        procps) ;;
+                        binutils-mingw-w64-x86-64 dpkg-dev googletest nsis imagemagick unzip
+                        "${wine[@]}") ;;
+    # Wine alone, with its tests' prefix and display, to run a Windows build made elsewhere.
+    wine) packages+=("${wine[@]}") ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;

@@ -4,7 +4,8 @@
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
 # Qt for Windows, when not built yet, builds in the background from the start.
-# Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13.
+# Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13,
+# and the Windows build's UI Automation walks under Debian 13's Wine 10.
 #
 # Usage: scripts/test.sh [all|linux|release]
 #   linux     the Linux half alone
@@ -100,6 +101,12 @@ bash scripts/reproducible.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"
   bash scripts/debian-root.sh trixie bash scripts/test.sh release
+  # And the Windows program built above as a Windows screen reader reads it, through Debian 13's
+  # Wine 10, which has the UI Automation client that this machine's Wine lacks: a root with that
+  # Wine alone, which sees the build as /keep.
+  stage "debian 13: the Windows program under Wine 10"
+  bash scripts/debian-root.sh --wine --keep build/windows trixie \
+    python3 tests/uia/uia_test.py --build /keep
 fi
 left_behind
 stage "all passed"

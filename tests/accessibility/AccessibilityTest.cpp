@@ -99,6 +99,54 @@ private slots:
         QCOMPARE(LabelNames(control), labels);
     }
 
+    // What a box's label says reaches every screen reader once: Orca through the label
+    // relation, a Windows one (which reads the name alone, Qt serving no labelled-by there)
+    // as the box's help text, after the name. The half boxes' names say which half they are.
+    void boxesCarryTheirLabelsWords_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("words"); // of the label whose buddy the box is
+        QTest::newRow("definition name")
+            << "txtItemdef" << "Definition name" << "Defname (ex. i_new_sword)";
+        QTest::newRow("weapon name") << "txtName" << "Weapon name" << "Weapon Name (Moss Sword)";
+        QTest::newRow("colour") << "txtColor" << "Color code" << "Color Code (ex. 025)";
+        QTest::newRow("damage minimum") << "txtDammin" << "Damage minimum" << "";
+        QTest::newRow("damage maximum") << "txtDammax" << "Damage maximum" << "";
+        QTest::newRow("strength") << "txtStrength" << "Required strength" << "Required Strength";
+        QTest::newRow("weight, the label its name") << "txtWeight" << "Weight" << "Weight";
+        QTest::newRow("hit points")
+            << "txtHP" << "Weapon hit points at creation" << "Weapons HP @ Create";
+        QTest::newRow("resource amount") << "txtResource1" << "Resource amount" << "";
+        QTest::newRow("resource definition name")
+            << "txtResource2" << "Resource definition name" << "";
+        QTest::newRow("blacksmithing")
+            << "txtBS" << "Amount of blacksmithing needed" << "Amount of Blacksmithing Needed";
+    }
+
+    void boxesCarryTheirLabelsWords() {
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        QFETCH(QString, words);
+        GoToWeapons();
+        QAccessibleInterface* face = Face(Box(box));
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QStringList labels;
+        for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+            if (qobject_cast<QLabel*>(label->object())) {
+                labels << label->text(QAccessible::Name);
+            }
+        }
+        QCOMPARE(labels.join(u' '), words);
+#ifdef Q_OS_WIN
+        // Said once: not where the name says it already, in whatever case.
+        QCOMPARE(face->text(QAccessible::Help),
+                 words.compare(name, Qt::CaseInsensitive) == 0 ? QString() : words);
+#else
+        QCOMPARE(face->text(QAccessible::Help), QString());
+#endif
+        QCOMPARE(face->text(QAccessible::Description), QString());
+    }
+
     // The About window's etched lines are separators, not panels, also when they grow with the
     // font DPI.
     void etchedLinesAreSeparators_data() { FontSettingRows(); }
