@@ -181,7 +181,7 @@ def windows_names(root, linux):
         for target, prefix in re.findall(r"gtest_discover_tests\((\w+)[^)]*TEST_PREFIX (\S+)",
                                          text):
             names |= {prefix + c for c in gtest_cases(folder, sources.get(target, []))}
-        if os.path.basename(folder) in ("wine", "win32"):
+        if os.path.basename(folder) in ("wine", "win32", "uia"):
             # By name, a variable's part standing for whatever it holds; and what a QTest
             # program of their own would list, under its prefix.
             names |= {re.sub(r"\$\{\w+\}", "<value>", n)

@@ -196,14 +196,18 @@ def overrun(signum, frame):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", required=True)
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    # Optional here, so that an unknown option is what a run with one is told about.
+    parser.add_argument("--build")
     parser.add_argument("--prefix")
     parser.add_argument("--dump", action="store_true")
     parser.add_argument("--timeout", type=int, default=600,
                         help="the time limit of the whole run, in seconds")
     parser.add_argument("trees", nargs="*")
     options = parser.parse_args()
+    if not options.build:
+        parser.error("--build BUILD is needed")
     # Each line as it comes, in order with the failures on the standard error.
     sys.stdout.reconfigure(line_buffering=True)
     signal.signal(signal.SIGALRM, overrun)
