@@ -113,13 +113,18 @@ bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Release build, its tests and the package check on a fresh Debian 13, in a root
-# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one. The sanitizers there
-# would take CI's 2 cores 7 more minutes, and the Windows half first builds Qt 6.8 for Windows,
-# half an hour, which its budget has no room for; the whole command, by hand:
+# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one, and there builds its
+# package again elsewhere: in Debian 13's /tmp, a tmpfs. The sanitizers there would take CI's 2
+# cores 7 more minutes, and the Windows half first builds Qt 6.8 for Windows, half an hour, which
+# its budget has no room for; the whole command, by hand:
 #   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"
-  bash scripts/debian-root.sh trixie bash scripts/test.sh release
+  # Run by another user, it keeps its roots in root's cache unless told otherwise.
+  roots=$TOLVANE_CACHE
+  [ "$(id -u)" -eq 0 ] || roots=$given_cache
+  TOLVANE_CACHE=$roots bash scripts/debian-root.sh trixie \
+    bash -c 'bash scripts/test.sh release && bash scripts/reproducible.sh'
 fi
 left_behind
 stage "all passed"
