@@ -4,7 +4,8 @@
 # Windows and run under Wine (scripts/windows.sh), with the Windows zip and installer checked end
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
 # Qt for Windows, when not built yet, builds in the background from the start.
-# Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13.
+# Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13,
+# and its package is built a second time there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # "linux" runs the Linux half alone; "release" only its Release build, tests and package check
@@ -37,8 +38,8 @@ stop_qt() {
 # those say (scripts/leftovers.sh). What the user's other programs make meanwhile does not. The
 # caches stay where they are, named explicitly, and git reads the user's own settings.
 given_cache=${TOLVANE_CACHE:-}
-export TOLVANE_CACHE=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
-export TOLVANE_LOGS=${TOLVANE_LOGS:-$TOLVANE_CACHE/logs}
+user_cache=${XDG_CACHE_HOME:-$HOME/.cache}
+export TOLVANE_CACHE=${TOLVANE_CACHE:-$user_cache/tolvane}
 user_gitconfig=("$HOME/.gitconfig" "${XDG_CONFIG_HOME:-$HOME/.config}/git/config")
 account_home=$(getent passwd "$(id -u)" | cut -d: -f6) || account_home=$HOME
 # A run killed before its end leaves its folder, which goes once its process has.
@@ -120,11 +121,16 @@ bash scripts/reproducible.sh
 #   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
   stage "debian 13"
-  # Run by another user, it keeps its roots in root's cache unless told otherwise.
-  roots=$TOLVANE_CACHE
-  [ "$(id -u)" -eq 0 ] || roots=$given_cache
-  TOLVANE_CACHE=$roots bash scripts/debian-root.sh trixie \
-    bash -c 'bash scripts/test.sh release && bash scripts/reproducible.sh'
+  in_debian_13=(bash scripts/debian-root.sh trixie
+                bash -c 'bash scripts/test.sh release && bash scripts/reproducible.sh')
+  if [ "$(id -u)" -eq 0 ]; then
+    "${in_debian_13[@]}"
+  else
+    # Run by another user, it keeps its roots in root's cache unless told otherwise, and its
+    # logs in the user's.
+    TOLVANE_CACHE=$given_cache TOLVANE_LOGS=${TOLVANE_LOGS:-$user_cache/tolvane/logs} \
+      "${in_debian_13[@]}"
+  fi
 fi
 left_behind
 stage "all passed"
