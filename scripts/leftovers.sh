@@ -15,9 +15,9 @@
 #       names, one a line, what is in a stage's folders, each watched name new since BEFORE, and
 #       whatever the user does not own in the cache; exits 1 if there is any
 set -euo pipefail
-
-usage="usage: leftovers.sh snapshot HOME TMP TOLVANE_CACHE | stage RUN NAME | check BEFORE RUN"
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
 fail() { echo "leftovers.sh: $*" >&2; exit 2; }
+wrong() { echo "leftovers.sh: $*" >&2; usage >&2; exit 2; }
 
 # Made in the account's home by what reads it from the password database, not from HOME: Mesa's
 # shader caches, for a program started without XDG_CACHE_HOME (each kind that Mesa 22 and 25 make).
@@ -63,12 +63,12 @@ command=${1:-}
 [ $# -eq 0 ] || shift
 case "$command" in
   snapshot)
-    [ $# -eq 3 ] || fail "$usage"
+    [ $# -eq 3 ] || wrong "snapshot takes HOME, TMP and TOLVANE_CACHE"
     printf 'home %s\ntmp %s\ntolvane %s\n' "$1" "$2" "$3"
     watched "$1" "$2" | LC_ALL=C sort | sed 's/^/was /'
     ;;
   stage)
-    [ $# -eq 2 ] || fail "$usage"
+    [ $# -eq 2 ] || wrong "stage takes RUN and NAME"
     case "$2" in "" | *[!a-z0-9-]*) fail "a stage is named in a-z, 0-9 and -, not '$2'" ;; esac
     # Numbered, in the order they start, for short paths: the test desktops keep their sockets
     # in TMPDIR when it is 32 characters or shorter.
@@ -88,7 +88,7 @@ case "$command" in
       TMPDIR "$folder/tmp"
     ;;
   check)
-    [ $# -eq 2 ] || fail "$usage"
+    [ $# -eq 2 ] || wrong "check takes BEFORE and RUN"
     before=$1 run=$2
     [ -f "$before" ] || fail "no snapshot $before"
     home=$(sed -n 's/^home //p' "$before")
@@ -107,5 +107,7 @@ case "$command" in
     echo "$left"
     exit 1
     ;;
-  *) fail "$usage" ;;
+  -h | --help) usage ;;
+  "") wrong "no command given" ;;
+  *) wrong "unknown command '$command'" ;;
 esac

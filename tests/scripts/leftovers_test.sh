@@ -4,8 +4,14 @@
 # and what was there before, is not.
 #   leftovers_test.sh LEFTOVERS.SH CASE
 set -euo pipefail
-script=${1:?usage: leftovers_test.sh LEFTOVERS.SH CASE}
-case_name=${2:?usage: leftovers_test.sh LEFTOVERS.SH CASE}
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) echo "leftovers_test.sh: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "leftovers_test.sh: wrong number of arguments" >&2; usage >&2; exit 2; }
+script=$1
+case_name=$2
 
 # CASE -> what is made before the snapshot | what is made during the run | the lines expected
 # (none: the check passes). In the commands, $home, $tmp and $cache are the fake real places
