@@ -154,8 +154,12 @@ boot_root='
     mkdir -p "$(field Where "$unit")"
     mount -t tmpfs -o "${options//%%/%}" "$(field What "$unit")" "$(field Where "$unit")"
   done
-  ! command -v systemd-tmpfiles >/dev/null ||
-    systemd-tmpfiles --create --boot --prefix=/tmp --prefix=/run --prefix=/var/tmp
+  # Its warnings (a line that two packages both give) are the boot journal'"'"'s, not the run'"'"'s.
+  if command -v systemd-tmpfiles >/dev/null &&
+     ! said=$(systemd-tmpfiles --create --boot --prefix=/tmp --prefix=/run --prefix=/var/tmp 2>&1); then
+    echo "$said" >&2
+    exit 1
+  fi
   rm -f /run/nologin # removed once booted (systemd-user-sessions)
   if ls /usr/lib/*/security/pam_systemd.so >/dev/null 2>&1; then
     mkdir -p /run/user/0
