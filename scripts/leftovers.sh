@@ -82,6 +82,9 @@ case "$command" in
     for name in "${skeleton[@]}"; do mkdir -p "$folder/home/$name"; done
     mkdir -p "$folder/tmp"
     mkdir -p -m 700 "$folder/runtime"
+    # Private, but for TMPDIR's path: a test desktop that runs sway as nobody passes through it.
+    chmod 700 "$folder/home"
+    chmod 711 "$folder" "$folder/tmp"
     printf 'export %s=%q\n' HOME "$folder/home" XDG_CONFIG_HOME "$folder/home/.config" \
       XDG_CACHE_HOME "$folder/home/.cache" XDG_DATA_HOME "$folder/home/.local/share" \
       XDG_STATE_HOME "$folder/home/.local/state" XDG_RUNTIME_DIR "$folder/runtime" \

@@ -48,6 +48,7 @@ for old in "${TMPDIR:-/tmp}"/tolvane-run.*; do
     rm -rf "$old"
 done
 run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-run.XXXXXX")
+chmod 711 "$run" # a path to each stage's TMPDIR, for what runs as nobody (scripts/leftovers.sh)
 keep_run=
 finish() {
   stop_qt

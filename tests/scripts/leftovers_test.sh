@@ -40,6 +40,9 @@ during[unrelated]='mkdir -p "$home/.dbus" "$home/.dbus-keyrings" "$home/.cache/s
   touch "$home/.xsession-errors" "$tmp/.X11-unix/other" "$tmp/.ICE-unix/42"'
 # Another account's, under watched names.
 during[othersTmp]='mkdir "$tmp/wine-Other1"; touch "$tmp/.X11-unix/X9"; chown 12345:12345 "$tmp/wine-Other1" "$tmp/.X11-unix/X9"'
+# A stage's folders are private, but for a path to its TMPDIR.
+during[folderModes]='touch "$TMPDIR/$(stat -c %a "$TMPDIR/.." "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR" | paste -sd-)"'
+expected[folderModes]='default: TMPDIR/711-711-700-700'
 # Watched names that were there before the run, and are again or still.
 before[already]='mkdir -p "$home/.cache/mesa_shader_cache" "$tmp/wine-Old123"; touch "$tmp/.X11-unix/X7"'
 during[already]='touch "$home/.cache/mesa_shader_cache/more" "$tmp/wine-Old123/socket"'
