@@ -156,7 +156,8 @@ boot_root='
   done
   # Its warnings (a line that two packages both give) are the boot journal'"'"'s, not the run'"'"'s.
   if command -v systemd-tmpfiles >/dev/null &&
-     ! said=$(systemd-tmpfiles --create --boot --prefix=/tmp --prefix=/run --prefix=/var/tmp 2>&1); then
+     ! said=$(systemd-tmpfiles --create --boot --prefix=/tmp --prefix=/run --prefix=/var/tmp \
+                2>&1); then
     echo "$said" >&2
     exit 1
   fi

@@ -42,7 +42,11 @@ watched() { # HOME TMP: the watched names there, one a line
   done
 }
 
-in_skeleton() { local name; for name in "${skeleton[@]}"; do [ "$1" != "$name" ] || return 0; done; return 1; }
+in_skeleton() {
+  local name
+  for name in "${skeleton[@]}"; do [ "$1" != "$name" ] || return 0; done
+  return 1
+}
 
 stage_left() { # FOLDER STAGE: what is in the stage's folders, as "STAGE: VAR/ENTRY"
   local folder=$1 stage=$2 entry inner parent
@@ -55,7 +59,8 @@ stage_left() { # FOLDER STAGE: what is in the stage's folders, as "STAGE: VAR/EN
     [ -z "$parent" ] || in_skeleton "$parent" || continue
     echo "$stage: HOME/$inner"
   done < <(find "$folder/home" -mindepth 1 -maxdepth 3 2>/dev/null | LC_ALL=C sort)
-  find "$folder/runtime" -mindepth 1 -maxdepth 1 -printf "$stage: XDG_RUNTIME_DIR/%P\n" 2>/dev/null || true
+  find "$folder/runtime" -mindepth 1 -maxdepth 1 -printf "$stage: XDG_RUNTIME_DIR/%P\n" \
+    2>/dev/null || true
   find "$folder/tmp" -mindepth 1 -maxdepth 1 -printf "$stage: TMPDIR/%P\n" 2>/dev/null || true
 }
 
