@@ -26,6 +26,9 @@ home_names=(.cache/mesa_shader_cache .cache/mesa_shader_cache_db .cache/mesa_sha
 # tests/wine/server-folder.sh), the runtime folder that Qt makes when given none, and an X
 # server's lock file and socket, which a server that is not stopped leaves.
 tmp_patterns=('wine-*' 'runtime-*' '.X*-lock' '.X11-unix/X*')
+# The Wine prefixes of the user's own, whose server folders in /tmp are not the run's: Wine's
+# default one, and the one WINEPREFIX names when the run starts.
+user_prefixes() { echo "$1/.wine"; [ -z "${WINEPREFIX:-}" ] || echo "$WINEPREFIX"; }
 # A stage's home as it is given; what is made in these is what counts.
 skeleton=(.cache .config .local .local/share .local/state)
 
@@ -70,6 +73,7 @@ case "$command" in
   snapshot)
     [ $# -eq 3 ] || wrong "snapshot takes HOME, TMP and TOLVANE_CACHE"
     printf 'home %s\ntmp %s\ntolvane %s\n' "$1" "$2" "$3"
+    user_prefixes "$1" | sed 's/^/prefix /'
     watched "$1" "$2" | LC_ALL=C sort | sed 's/^/was /'
     ;;
   stage)
@@ -107,7 +111,18 @@ case "$command" in
       [ ! -f "$run/stages" ] || while read -r number name; do
         stage_left "$run/$number" "$name"
       done <"$run/stages"
-      LC_ALL=C comm -13 <(sed -n 's/^was //p' "$before") <(watched "$home" "$tmp" | LC_ALL=C sort)
+      # Wine names a server's folder after its prefix's device and inode (server-DEV-INODE).
+      theirs=$(sed -n 's/^prefix //p' "$before" | while IFS= read -r prefix; do
+                 stat -L -c '%d %i' "$prefix" 2>/dev/null || true
+               done | while read -r dev ino; do printf 'server-%x-%x\n' "$dev" "$ino"; done)
+      LC_ALL=C comm -13 <(sed -n 's/^was //p' "$before") <(watched "$home" "$tmp" | LC_ALL=C sort) |
+        while IFS= read -r entry; do
+          case "${entry##*/}" in
+            wine-*)
+              [ -z "$theirs" ] || ! ls "$entry" 2>/dev/null | grep -qxF "$theirs" || continue ;;
+          esac
+          echo "$entry"
+        done
       find "$tolvane" -mindepth 1 -maxdepth 1 ! -user "$(id -u)" -printf "%p (not the user's)\n" \
         2>/dev/null || true
     )

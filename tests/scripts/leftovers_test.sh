@@ -43,6 +43,12 @@ during[othersTmp]='mkdir "$tmp/wine-Other1"; touch "$tmp/.X11-unix/X9"; chown 12
 # A stage's folders are private, but for a path to its TMPDIR.
 during[folderModes]='touch "$TMPDIR/$(stat -c %a "$TMPDIR/.." "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR" | paste -sd-)"'
 expected[folderModes]='default: TMPDIR/711-711-700-700'
+# Wine's server folders: those of the user's own prefixes (the default one, the one WINEPREFIX
+# names, here $work/user-prefix) are the user's; another prefix's, as the run's, is the run's.
+before[wineServers]='mkdir "$home/.wine" "$work/user-prefix" "$work/run-prefix"'
+during[wineServers]='mkdir -p "$tmp/wine-Home01/$(server_of "$home/.wine")" \
+  "$tmp/wine-User01/$(server_of "$work/user-prefix")" "$tmp/wine-Run001/$(server_of "$work/run-prefix")"'
+expected[wineServers]='<tmp>/wine-Run001'
 # Watched names that were there before the run, and are again or still.
 before[already]='mkdir -p "$home/.cache/mesa_shader_cache" "$tmp/wine-Old123"; touch "$tmp/.X11-unix/X7"'
 during[already]='touch "$home/.cache/mesa_shader_cache/more" "$tmp/wine-Old123/socket"'
@@ -56,12 +62,13 @@ if [[ "$case_name" == notTheUsers || "$case_name" == othersTmp ]] && [ "$(id -u)
   exit 77
 fi
 
+server_of() { printf 'server-%x-%x' $(stat -c '%d %i' "$1"); } # as Wine names it
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 home=$work/home tmp=$work/tmp cache=$work/home/.cache/tolvane run=$work/run
 mkdir -p "$home/.cache" "$tmp/.X11-unix" "$tmp/.ICE-unix" "$cache" "$run"
 eval "${before[$case_name]:-:}"
-bash "$script" snapshot "$home" "$tmp" "$cache" >"$work/before"
+WINEPREFIX=$work/user-prefix bash "$script" snapshot "$home" "$tmp" "$cache" >"$work/before"
 status=0
 output=$(
   eval "$(bash "$script" stage "$run" default)"
