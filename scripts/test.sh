@@ -40,7 +40,15 @@ stop_qt() {
 given_cache=${TOLVANE_CACHE:-}
 user_cache=${XDG_CACHE_HOME:-$HOME/.cache}
 export TOLVANE_CACHE=${TOLVANE_CACHE:-$user_cache/tolvane}
-user_gitconfig=("$HOME/.gitconfig" "${XDG_CONFIG_HOME:-$HOME/.config}/git/config")
+# Git reads the user's own settings (safe.directory among them) where it would have. Named, not
+# included from a file of the run's: a process of the run that turns into another user (the
+# second build) cannot read them, and git goes on without a global file it may not read, but
+# stops at an include it may not read.
+if [ -z "${GIT_CONFIG_GLOBAL:-}" ]; then
+  for config in "$HOME/.gitconfig" "${XDG_CONFIG_HOME:-$HOME/.config}/git/config"; do
+    [ -f "$config" ] && { export GIT_CONFIG_GLOBAL=$config; break; }
+  done
+fi
 account_home=$(getent passwd "$(id -u)" | cut -d: -f6) || account_home=$HOME
 # A run killed before its end leaves its folder, which goes once its process has.
 for old in "${TMPDIR:-/tmp}"/tolvane-run.*; do
@@ -58,10 +66,6 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 echo $$ >"$run/pid"
-if [ -z "${GIT_CONFIG_GLOBAL:-}" ]; then
-  printf '[include]\n\tpath = %s\n\tpath = %s\n' "${user_gitconfig[@]}" >"$run/gitconfig"
-  export GIT_CONFIG_GLOBAL=$run/gitconfig
-fi
 bash scripts/leftovers.sh snapshot "$account_home" /tmp "$TOLVANE_CACHE" >"$run/before"
 stage() {
   echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"
