@@ -62,7 +62,7 @@ shift
 if [ "$(id -u)" -ne 0 ]; then
   # chroot, mounts and mmdebstrap's root mode all need root. The logs' folder is the user's own,
   # made here before root writes in it.
-  TOLVANE_LOGS=${XDG_CACHE_HOME:-$HOME/.cache}/tolvane/logs
+  TOLVANE_LOGS=${TOLVANE_LOGS:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane/logs}
   mkdir -p "$TOLVANE_LOGS" || fail "cannot make $TOLVANE_LOGS"
   export TOLVANE_LOGS
   exec sudo -H --preserve-env=CI,TOLVANE_CACHE,TOLVANE_LOGS,TOLVANE_BUILD_NUMBER bash "$0" ${bare:+--bare} \
@@ -136,9 +136,45 @@ mount_system() {
   mkdir -p "$1/dev/pts" "$1/dev/shm"
   mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$1/dev/pts"
   ln -s pts/ptmx "$1/dev/ptmx"
-  mount -t tmpfs -o mode=1777 shm "$1/dev/shm"
+  mount -t tmpfs -o mode=1777,nosuid,nodev shm "$1/dev/shm"
   ln -s /proc/self/fd "$1/dev/fd"
 }
+# What a fresh install of the root's release has once booted and logged in, run inside the root
+# before a run's command: /run as systemd mounts it, the tmpfs mounts its local-fs.target wants
+# (read from the release's own units: Debian 13's /tmp, 50% of the memory, and /run/lock; none on
+# Debian 12, whose /tmp is on disk), the boot's folders there (systemd-tmpfiles: /tmp/.X11-unix
+# and the like), and root's login runtime folder (pam_systemd's /run/user/0). A root without
+# systemd (the bare one) has no units to read, and keeps its /tmp on disk.
+boot_root='
+  set -euo pipefail
+  [ -x /usr/lib/systemd/systemd ] || exit 0
+  mount -t tmpfs -o mode=755,nosuid,nodev,size=20%,nr_inodes=800k run /run
+  field() { sed -n "/^\[Mount\]/,/^\[/s/^$1=//p" "$2" | tail -n 1; }
+  for want in $(ls /etc/systemd/system/local-fs.target.wants \
+                   /usr/lib/systemd/system/local-fs.target.wants 2>/dev/null | sort -u); do
+    case "$want" in *.mount) ;; *) continue ;; esac
+    # The unit itself, an administrator'"'"'s in /etc first; one linked to /dev/null is masked.
+    unit=
+    for dir in /etc/systemd/system /usr/lib/systemd/system; do
+      [ -e "$dir/$want" ] && { unit=$(readlink -f "$dir/$want"); break; }
+    done
+    [ -n "$unit" ] && [ "$unit" != /dev/null ] && [ "$(field Type "$unit")" = tmpfs ] || continue
+    options=$(field Options "$unit")
+    mkdir -p "$(field Where "$unit")"
+    mount -t tmpfs -o "${options//%%/%}" "$(field What "$unit")" "$(field Where "$unit")"
+  done
+  # Its warnings (a line that two packages both give) are the boot journal'"'"'s, not the run'"'"'s.
+  if command -v systemd-tmpfiles >/dev/null &&
+     ! said=$(systemd-tmpfiles --create --boot --prefix=/tmp --prefix=/run --prefix=/var/tmp \
+                2>&1); then
+    echo "$said" >&2
+    exit 1
+  fi
+  rm -f /run/nologin # removed once booted (systemd-user-sessions)
+  if ls /usr/lib/*/security/pam_systemd.so >/dev/null 2>&1; then
+    mkdir -p /run/user/0
+    mount -t tmpfs -o mode=700,nosuid,nodev,size=10% user-0 /run/user/0
+  fi'
 in_root() { # ROOT COMMAND...: runs COMMAND in ROOT with a clean environment
   local root=$1
   shift
@@ -147,6 +183,7 @@ in_root() { # ROOT COMMAND...: runs COMMAND in ROOT with a clean environment
     ${TOLVANE_BUILD_NUMBER:+TOLVANE_BUILD_NUMBER="$TOLVANE_BUILD_NUMBER"} "$@"
 }
 export -f mount_system in_root
+export boot_root
 
 exec 9>"$cache/.lock-debian-$suite"
 flock 9 # one maker per suite; a second run waits and then finds the root made
@@ -315,7 +352,11 @@ unshare --mount --propagation private --pid "${isolate[@]}" --fork --kill-child 
       in_root "$run/root" env GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git -C /src \
         -c user.name=debian-root -c user.email=debian-root@localhost commit -q -m "The tree as copied"
     fi
-    in_root "$run/root" bash -c "cd /src && exec \"\$@\"" _ "$@"' \
+    in_root "$run/root" bash -c "$boot_root"
+    runtime=()
+    [ ! -d "$run/root/run/user/0" ] || runtime=(XDG_RUNTIME_DIR=/run/user/0)
+    in_root "$run/root" env USER=root LOGNAME=root "${runtime[@]}" \
+      bash -c "cd /src && exec \"\$@\"" _ "$@"' \
     _ "$src" "$run" "$root" "$bare" "$keep" "$when" "$@" <&3 &
 runner=$!
 trap 'kill -KILL "$runner" 2>/dev/null; wait "$runner" 2>/dev/null

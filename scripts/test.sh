@@ -5,7 +5,8 @@
 # to end; then builds the commit once more elsewhere and checks that it makes the same packages.
 # Qt for Windows, when not built yet, builds in the background from the start.
 # Warnings fail the build (the ci presets). On CI the Release build runs again on a fresh Debian 13,
-# and the Windows build's UI Automation walks under Debian 13's Wine 10.
+# and its package is built a second time there, and the Windows build's UI Automation walks run
+# under Debian 13's Wine 10.
 #
 # Usage: scripts/test.sh [all|linux|release]
 #   linux     the Linux half alone
@@ -20,19 +21,6 @@ case "$half" in
   linux | release) bash scripts/deps.sh build test ;;
   *) echo "test.sh: unknown half '$half' (all, linux, release)" >&2; usage >&2; exit 2 ;;
 esac
-stage() { echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"; }
-# A run may leave nothing outside the clone but its caches in ~/.cache/tolvane: what is new in the
-# home, its cache folder or /tmp afterwards is a leak, and fails the run.
-outside() {
-  local cache=${XDG_CACHE_HOME:-$HOME/.cache}
-  { find "$HOME" "$cache" -mindepth 1 -maxdepth 1 2>/dev/null
-    # Wine's server folders, and the runtime folder that Qt makes when it is given none.
-    find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" \( -name 'wine-*' -o -name 'runtime-*' \) \
-      2>/dev/null
-  } | { grep -vxF -e "$cache" -e "$cache/tolvane" || true; } | LC_ALL=C sort
-}
-before=$(outside)
-
 # Qt for Windows takes most of a cold run. When it is not built yet, it is built from the start,
 # at the lowest priority, so that it takes only what the Linux stages leave idle (while their
 # tests wait on displays), and the Windows stage waits for it. Whatever ends the run ends it too.
@@ -48,23 +36,64 @@ stop_qt() {
   kill "${tree[@]}" 2>/dev/null || true
   wait "$qt_pid" 2>/dev/null || true
 }
+
+# A run may leave nothing outside the clone but its caches. Each stage has a home, XDG folders,
+# a runtime folder and a TMPDIR of its own, in the run's folder; what it leaves there fails the
+# run, as does what the run's programs are known to make in the account's home or /tmp whatever
+# those say (scripts/leftovers.sh). What the user's other programs make meanwhile does not. The
+# caches stay where they are, named explicitly, and git reads the user's own settings.
+given_cache=${TOLVANE_CACHE:-}
+user_cache=${XDG_CACHE_HOME:-$HOME/.cache}
+export TOLVANE_CACHE=${TOLVANE_CACHE:-$user_cache/tolvane}
+# Git reads the user's own settings (safe.directory among them) where it would have. Named, not
+# included from a file of the run's: a process of the run that turns into another user (the
+# second build) cannot read them, and git goes on without a global file it may not read, but
+# stops at an include it may not read.
+if [ -z "${GIT_CONFIG_GLOBAL:-}" ]; then
+  for config in "$HOME/.gitconfig" "${XDG_CONFIG_HOME:-$HOME/.config}/git/config"; do
+    [ -f "$config" ] && { export GIT_CONFIG_GLOBAL=$config; break; }
+  done
+fi
+account_home=$(getent passwd "$(id -u)" | cut -d: -f6) || account_home=$HOME
+# A run killed before its end leaves its folder, which goes once its process has.
+for old in "${TMPDIR:-/tmp}"/tolvane-run.*; do
+  [ -O "$old" ] && [ -f "$old/pid" ] && ! kill -0 "$(cat "$old/pid")" 2>/dev/null &&
+    rm -rf "$old"
+done
+run=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-run.XXXXXX")
+chmod 711 "$run" # a path to each stage's TMPDIR, for what runs as nobody (scripts/leftovers.sh)
+keep_run=
+finish() {
+  stop_qt
+  [ -n "$keep_run" ] || rm -rf "$run" 2>/dev/null || { chmod -R u+rwX "$run"; rm -rf "$run"; }
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+echo $$ >"$run/pid"
+bash scripts/leftovers.sh snapshot "$account_home" /tmp "$TOLVANE_CACHE" >"$run/before"
+stage() {
+  echo "== $1 (at $((SECONDS / 60))m$((SECONDS % 60))s)"
+  local folders
+  case "$1" in *:* | "all passed") return 0 ;; esac
+  folders=$(bash scripts/leftovers.sh stage "$run" "${1// /-}")
+  eval "$folders"
+}
+
 if [ "$half" = all ] && ! bash scripts/windows-qt.sh --built >/dev/null; then
   mkdir -p build
-  nice -n 19 bash scripts/windows-qt.sh </dev/null >"$qt_out" 2>&1 &
+  ( folders=$(bash scripts/leftovers.sh stage "$run" windows-qt) && eval "$folders" &&
+      exec nice -n 19 bash scripts/windows-qt.sh ) </dev/null >"$qt_out" 2>&1 &
   qt_pid=$!
-  trap stop_qt EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM HUP
   echo "== Qt for Windows: building in the background (its output: $qt_out)"
 fi
 left_behind() {
-  local left cache=${XDG_CACHE_HOME:-$HOME/.cache}
-  # What is new, and what in its caches the user could not remove.
-  left=$(LC_ALL=C comm -13 <(echo "$before") <(outside)
-         find "$cache/tolvane" -maxdepth 1 ! -user "$(id -u)" -printf "%p (not the user's)\n" \
-           2>/dev/null || true)
-  [ -z "$left" ] && return 0
-  echo "test.sh: the run left these behind, outside the clone:" >&2
+  local left status=0
+  left=$(bash scripts/leftovers.sh check "$run/before" "$run") || status=$?
+  [ "$status" -eq 0 ] && return 0
+  [ "$status" -eq 1 ] || { echo "test.sh: the leftover check failed" >&2; exit 1; }
+  keep_run=1
+  echo "test.sh: the run left these behind, outside the clone (its folders are kept in $run):" >&2
   echo "$left" >&2
   exit 1
 }
@@ -95,18 +124,28 @@ bash scripts/windows.sh --preset ci-windows
 stage reproducible
 bash scripts/reproducible.sh
 # CI also runs the Release build, its tests and the package check on a fresh Debian 13, in a root
-# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one; why not the rest
-# there: docs/building.md#ci. The whole command, by hand:
+# made with mmdebstrap (scripts/debian-root.sh), unless this machine is one, and there builds its
+# package again elsewhere: in Debian 13's /tmp, a tmpfs. Why not the rest there:
+# docs/building.md#ci. The whole command, by hand:
 #   bash scripts/debian-root.sh --windows trixie bash scripts/test.sh
 if [ -n "${CI:-}" ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
+  in_debian_13() {
+    if [ "$(id -u)" -eq 0 ]; then
+      bash scripts/debian-root.sh "$@"
+    else
+      # Run by another user, it keeps its roots in root's cache unless told otherwise, and its
+      # logs in the user's.
+      TOLVANE_CACHE=$given_cache TOLVANE_LOGS=${TOLVANE_LOGS:-$user_cache/tolvane/logs} \
+        bash scripts/debian-root.sh "$@"
+    fi
+  }
   stage "debian 13"
-  bash scripts/debian-root.sh trixie bash scripts/test.sh release
+  in_debian_13 trixie bash -c 'bash scripts/test.sh release && bash scripts/reproducible.sh'
   # And the Windows program built above as a Windows screen reader reads it, through Debian 13's
   # Wine 10, which has the UI Automation client that this machine's Wine lacks: a root with that
   # Wine alone, which sees the build as /keep.
   stage "debian 13: the Windows program under Wine 10"
-  bash scripts/debian-root.sh --wine --keep build/windows trixie \
-    python3 tests/uia/uia_test.py --build /keep
+  in_debian_13 --wine --keep build/windows trixie python3 tests/uia/uia_test.py --build /keep
 fi
 left_behind
 stage "all passed"
