@@ -338,7 +338,8 @@ class Checker:
         if word.startswith("./"):
             word = word[2:]
         if not word or word.startswith(NOT_THE_TREES) or "\\" in word or "=" in word or \
-                "://" in word:
+                "://" in word or " " in word or re.match(r"[A-Z_]+/", word):
+            # Not the tree's: a quoted command, or a folder named by its variable (HOME/.cache).
             return
         if "/" not in word:
             stem, dot, extension = word.rpartition(".")
