@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the named jobs need and are missing; does nothing when all
-# are present. Jobs: build, test, windows, shots, roots. With --list first it only prints the packages.
+# are present. Jobs: build, test, windows, twice, shots, roots. With --list first it only prints
+# the packages.
 set -euo pipefail
 
 list=
@@ -33,6 +34,8 @@ for job in "$@"; do
                         fonts-liberation fonts-wine unzip
                         # pgrep, to end what a run leaves going: the tool, a Qt build.
                         procps) ;;
+    # scripts/windows-qt-reproducible.sh: the second Qt build days later.
+    twice) packages+=(faketime) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;
