@@ -39,18 +39,20 @@ one=$(tail -n 1 "$base/first.txt")
 first_took=$((SECONDS - start))
 
 start=$SECONDS
-echo "windows-qt-reproducible: the second build, in $second, with the clock $((later / 3600)) hours" \
-     "ahead" >&2
+echo "windows-qt-reproducible: the second build, in $second, with the clock" \
+     "$((later / 3600)) hours ahead" >&2
 (
   umask 002
   export TZ=CHAST-12:45 LANG=C LC_ALL=C TOLVANE_CACHE=$second PATH=$base/real-clock:$PATH
   exec faketime -f "+$later" bash "$root/scripts/windows-qt.sh"
-) </dev/null >"$base/second.txt" 2>&1 || fail "the second build failed; its output: $base/second.txt"
+) </dev/null >"$base/second.txt" 2>&1 ||
+  fail "the second build failed; its output: $base/second.txt"
 two=$(tail -n 1 "$base/second.txt")
 second_took=$((SECONDS - start))
 
 [ "${one##*/}" = "${two##*/}" ] ||
-  fail "the two builds have different cache names, ${one##*/} and ${two##*/}: the key depends on where or when it is built"
+  fail "the two builds are named ${one##*/} and ${two##*/}: the cache key depends on where or" \
+       "when Qt is built"
 echo "windows-qt-reproducible: built in $((first_took / 60))m$((first_took % 60))s and" \
      "$((second_took / 60))m$((second_took % 60))s; comparing" >&2
 python3 "$root/scripts/tree-difference.py" "$one" "$two" ||
