@@ -54,6 +54,8 @@ options=(
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
   -DFEATURE_system_textmarkdownreader=OFF
 )
+# Qt 6.8 also writes a bill of materials, which names the build folder; nothing here ships it.
+dpkg --compare-versions "$upstream" lt 6.8 || options+=(-DQT_GENERATE_SBOM=OFF)
 # The steps that make the installed files from the unpacked source in $work/src. Their text as
 # bash prints it (without the comments) goes into the cache key below.
 unpack_qt() {
