@@ -3,7 +3,7 @@
 # are present.
 #
 # Usage: scripts/deps.sh [--list] JOB...
-#   JOB      build, test, windows, wine, shots or roots
+#   JOB      build, test, windows, wine, twice, shots or roots
 #   --list   only print the packages, one a line
 set -euo pipefail
 usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$0"; }
@@ -46,6 +46,8 @@ for job in "$@"; do
                         "${wine[@]}") ;;
     # Wine alone, with its tests' prefix and display, to run a Windows build made elsewhere.
     wine) packages+=("${wine[@]}") ;;
+    # scripts/windows-qt-reproducible.sh: the second Qt build days later.
+    twice) packages+=(faketime) ;;
     shots) packages+=(xvfb xdotool imagemagick x11-utils xclip openbox) ;;
     # scripts/debian-root.sh: fresh roots of other Debian releases.
     roots) packages+=(mmdebstrap) ;;

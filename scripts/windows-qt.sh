@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds Qt for 64-bit Windows from Debian's own qt6-base source package with mingw-w64, once per
 # machine, into a cache outside the clone, and prints the folder it is installed in. A later run
-# with the same Qt version and options reuses it.
+# with the same recipe reuses it.
 #
 #   scripts/windows-qt.sh            build if needed, print the Qt folder
 #   scripts/windows-qt.sh --built    print it if it is built, else fail; build nothing
 #   TOLVANE_CACHE=DIR                where the cache lives (default ~/.cache/tolvane)
 #   TOLVANE_JOBS=N                   parallel jobs for the build (default: all processors)
+#
+# The same source and tools give the same files, whenever and wherever they are built: the time
+# stamps are the source's own date and no file names the folders it was built in
+# (scripts/windows-qt-reproducible.sh builds it twice and compares).
 #
 # Every failure ends with one line naming what failed and where its log is. Nothing is moved to
 # its final place before the build has installed completely, so a broken run leaves nothing that
@@ -56,10 +60,67 @@ options=(
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
   -DFEATURE_system_textmarkdownreader=OFF
 )
-# The name changes with the version, the options and the toolchain, so a changed recipe never
-# reuses an old build, and nothing else makes one anew.
-recipe=$( { echo "$version"; printf '%s\n' "${options[@]}"; cat "$toolchain"; } |
-          sha256sum | cut -c1-12)
+# Qt 6.8 also writes a bill of materials, which names the build folder; nothing here ships it.
+dpkg --compare-versions "$upstream" lt 6.8 || options+=(-DQT_GENERATE_SBOM=OFF)
+# The steps that make the installed files from the unpacked source in $work/src. Their text as
+# bash prints it (without the comments) goes into the cache key below.
+unpack_qt() {
+  # Qt installs its mkspecs with the modes they were unpacked with: not the builder's umask.
+  umask 022
+  dpkg-source -x "$dsc" "$work/src"
+}
+qt_environment() {
+  # The time stamps (the DLLs' headers and export tables, rcc's file times, __DATE__, CMake's)
+  # are the source's own date, from its changelog, as Debian's packages take it; the zone and
+  # locale of whoever builds it change nothing.
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp) &&
+    [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]] || return 1
+  export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
+}
+configure_qt() {
+  # The toolchain file goes with Qt, whose own toolchain file (qt-cmake's) names it.
+  mkdir -p "$prefix.partial" &&
+    cp "$toolchain" "$prefix.partial/mingw-w64-x86_64.cmake" || return 1
+  # The source and build folders get fixed names wherever a path goes into a DLL (__FILE__ in
+  # the messages of Widgets and Test), as in the tool's own build; as compile options, which
+  # (unlike flags) take folders with spaces.
+  echo 'add_compile_options(${TOLVANE_PREFIX_MAPS})' >"$work/prefix-maps.cmake" || return 1
+  cmake -G Ninja -S "$work/src" -B "$work/build" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix.partial/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
+    -DCMAKE_PROJECT_INCLUDE="$work/prefix-maps.cmake" \
+    "-DTOLVANE_PREFIX_MAPS=-ffile-prefix-map=$work/src=.;-ffile-prefix-map=$work/build=build" \
+    "${options[@]}"
+}
+build_qt() {
+  cmake --build "$work/build" --parallel "$jobs"
+}
+install_qt() {
+  cmake --install "$work/build" || return 1
+  # Qt's licence texts travel with its DLLs.
+  mkdir -p "$prefix.partial/licenses" &&
+    cp "$work/src/LICENSES/"* "$prefix.partial/licenses/" &&
+    cp "$work/src/debian/copyright" "$prefix.partial/licenses/debian-copyright" || return 1
+  # qmake's files name the build folder, and the bundled libraries' headers in the source
+  # folder, which goes when the build is done: Debian drops the one, nothing needs the other.
+  sed -i '/^QMAKE_PRL_BUILD_DIR /d' "$prefix.partial"/lib/*.prl &&
+    sed -i "s|^\(QMAKE_INCDIR_[A-Z0-9_]*\) = $work/.*|\1 =|" \
+      "$prefix.partial"/mkspecs/modules/*.pri || return 1
+  # Qt records the prefix it was installed into in a few files; they must name the final one.
+  { grep -rlF "$prefix.partial" "$prefix.partial" || true; } |
+    xargs -r sed -i "s|$prefix\.partial|$prefix|g"
+}
+# The name changes with the version, the steps above, the options, the toolchain file and the
+# versions of the tools that compile and link, so a changed recipe never reuses an old build, and
+# nothing else (a comment, say) makes one anew.
+tools=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+       mingw-w64-x86-64-dev cmake)
+recipe=$( { echo "$version"
+            declare -f unpack_qt qt_environment configure_qt build_qt install_qt
+            declare -p options
+            sed '/^[[:space:]]*#/d; /^[[:space:]]*$/d' "$toolchain"
+            dpkg-query -W -f='${Package} ${Version}\n' "${tools[@]}" 2>/dev/null || true
+          } | sha256sum | cut -c1-12)
 name=qt-$upstream-mingw-w64-$recipe
 prefix=$cache/$name
 logs=$cache/logs
@@ -130,33 +191,26 @@ dsc=$(ls "$work"/download/qt6-base_*.dsc 2>/dev/null | head -n 1)
   awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' \
     "$dsc" | sha256sum --check --strict --quiet
 ) >>"$log" 2>&1 || fail "the qt6-base source does not match its checksums; log: $log"
-dpkg-source -x "$dsc" "$work/src" >>"$log" 2>&1 ||
-  fail "unpacking the qt6-base source failed; log: $log"
+unpack_qt >>"$log" 2>&1 || fail "unpacking the qt6-base source failed; log: $log"
 
-{
-  cmake -G Ninja -S "$work/src" -B "$work/build" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
-    "${options[@]}"
-} >>"$log" 2>&1 || fail "configuring Qt failed; log: $log"
-cmake --build "$work/build" --parallel "$jobs" >>"$log" 2>&1 ||
-  fail "building Qt failed; log: $log"
-cmake --install "$work/build" >>"$log" 2>&1 || fail "installing Qt failed; log: $log"
+qt_environment || fail "the qt6-base source has no date in debian/changelog; log: $log"
+configure_qt >>"$log" 2>&1 || fail "configuring Qt failed; log: $log"
+build_qt >>"$log" 2>&1 || fail "building Qt failed; log: $log"
+install_qt >>"$log" 2>&1 || fail "installing Qt failed; log: $log"
 # Qt 6.7 made the Windows Vista style plugin into the modern Windows one.
 style=qwindowsvistastyle
 dpkg --compare-versions "$upstream" lt 6.7 || style=qmodernwindowsstyle
 for part in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
             plugins/platforms/qwindows.dll "plugins/styles/$style.dll" \
-            lib/cmake/Qt6/Qt6Config.cmake; do
+            lib/cmake/Qt6/Qt6Config.cmake licenses/debian-copyright; do
   [ -f "$prefix.partial/$part" ] || fail "the Qt build did not install $part; log: $log"
 done
-# Qt's licence texts travel with its DLLs.
-mkdir -p "$prefix.partial/licenses"
-cp "$work/src/LICENSES/"* "$prefix.partial/licenses/" 2>/dev/null || true
-cp "$work/src/debian/copyright" "$prefix.partial/licenses/debian-copyright" 2>/dev/null || true
-# Qt records the prefix it was installed into in a few files; they must name the final one.
-grep -rlF "$prefix.partial" "$prefix.partial" 2>/dev/null |
-  xargs -r sed -i "s|$prefix\.partial|$prefix|g"
+# No installed file may name the folder it was built in, nor the clone's toolchain file; the
+# prefix is the one folder that Qt's own files (pkg-config's, CMake's, qmake's) may name.
+named=$(grep -rlF -e "$work" -e "$toolchain" "$prefix.partial" | sed "s|^$prefix\.partial/||" ||
+        true)
+[ -z "$named" ] ||
+  fail "installed files name the build folder $work or $toolchain: ${named//$'\n'/ }"
 echo "$version" >"$prefix.partial/.complete"
 mv "$prefix.partial" "$prefix"
 rm -rf "$work"
