@@ -12,6 +12,12 @@
 # prefix), and when a DLL names its folder at all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage() { sed -n '2,/^set -/{/^set -/d;s/^# \{0,1\}//;p;}' "$root/scripts/windows-qt-reproducible.sh"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  '') ;;
+  *) echo "windows-qt-reproducible: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+esac
 cache=${TOLVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane}
 
 fail() { echo "windows-qt-reproducible: $*" >&2; exit 1; }

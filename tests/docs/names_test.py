@@ -90,7 +90,8 @@ class Tree:
                     text = f.read()
             except (UnicodeDecodeError, OSError):
                 continue  # a picture
-            self.words.update(_WORD_IN_CAPITALS.findall(text))
+            # A CMake variable given on a command line is read as one too (-DNAME=…).
+            self.words.update(_WORD_IN_CAPITALS.findall(re.sub(r"-D([A-Z])", r"-D \1", text)))
             if path.endswith((".cmake", "CMakeLists.txt")):
                 # What the build makes and names there, as a file of a package or a release.
                 self.made.update(re.findall(r"[\w.-]+\.\w+", text))

@@ -68,8 +68,14 @@ def files(package):
 
 
 def main():
-    if "--" not in sys.argv:
-        sys.exit(__doc__)
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    unknown = [a for a in sys.argv[1:] if a.startswith("-") and a != "--"]
+    if unknown or "--" not in sys.argv:
+        problem = f"unknown option '{unknown[0]}'" if unknown else "no -- before the folders"
+        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
+        return 2
     at = sys.argv.index("--")
     packages, folders = sys.argv[1:at], sys.argv[at + 1:]
     home = pwd.getpwuid(os.getuid()).pw_dir
@@ -103,4 +109,4 @@ def look_into(package, found):
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
