@@ -245,9 +245,9 @@ public:
     }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    // Where Orca 47 and later look for the row a drop-down shows: the one chosen, which the
-    // arrow keys move with the list closed, while the rows' own selection moves only with it
-    // open.
+    // Where Orca 47 and later look for the row a drop-down shows. Open, that is the rows' own
+    // selection, which the arrow keys move there; closed, the row chosen, which they move
+    // instead, while the rows' selection stays where the list last left it.
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::SelectionInterface) {
             return static_cast<QAccessibleSelectionInterface*>(this);
@@ -257,8 +257,17 @@ public:
 
     int selectedItemCount() const override { return int(selectedItems().size()); }
     QList<QAccessibleInterface*> selectedItems() const override {
-        QAccessibleInterface* chosen = list_ ? child(list_->currentIndex()) : nullptr;
-        return chosen ? QList<QAccessibleInterface*>{chosen} : QList<QAccessibleInterface*>{};
+        QList<QAccessibleInterface*> found;
+        if (rows()->isVisible()) {
+            for (const QModelIndex& index : rows()->selectionModel()->selectedIndexes()) {
+                if (QAccessibleInterface* row = child(index.row())) {
+                    found.append(row);
+                }
+            }
+        } else if (QAccessibleInterface* chosen = list_ ? child(list_->currentIndex()) : nullptr) {
+            found.append(chosen);
+        }
+        return found;
     }
     // Choosing is by pressing a row, and a drop-down chooses one row at a time.
     bool select(QAccessibleInterface*) override { return false; }

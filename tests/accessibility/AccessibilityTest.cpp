@@ -179,12 +179,21 @@ private slots:
         QCOMPARE(Graphic()->currentIndex(), 2);
         QTRY_VERIFY(!Graphic()->view()->isVisible());
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        // The row chosen, also when the arrow keys choose it with the list closed.
-        QAccessibleSelectionInterface* chosen = menu->selectionInterface();
-        QVERIFY(chosen);
-        QCOMPARE(chosen->selectedItems(), QList<QAccessibleInterface*>{row});
+        // The row shown: the chosen one, also when the arrow keys choose it with the list
+        // closed, and in the open list the one the arrow keys move to.
+        QAccessibleSelectionInterface* shown = menu->selectionInterface();
+        QVERIFY(shown);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{row});
         PickGraphic(5);
-        QCOMPARE(chosen->selectedItems(), QList<QAccessibleInterface*>{menu->child(5)});
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(5)});
+        Graphic()->showPopup();
+        QTRY_VERIFY(Graphic()->view()->isVisible());
+        QTest::keyClick(Graphic()->view(), Qt::Key_Down);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(6)});
+        QTest::keyClick(Graphic()->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!Graphic()->view()->isVisible());
+        QCOMPARE(Graphic()->currentIndex(), 5);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(5)});
 #endif
     }
 #endif
