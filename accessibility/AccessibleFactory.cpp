@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFrame>
@@ -43,6 +44,11 @@ QAccessibleInterface* Interface(const QString& classname, QObject* object) {
     // On Windows Qt names the list by its name already, and its screen readers hear a new row.
     if (meta == &QComboBox::staticMetaObject && !static_cast<QComboBox*>(widget)->isEditable()) {
         return accessible::NewChoiceListInterface(static_cast<QComboBox*>(widget));
+    }
+    if (auto* rows = qobject_cast<QAbstractItemView*>(widget)) {
+        if (QAccessibleInterface* menu = accessible::NewChoiceRowsInterface(rows)) {
+            return menu;
+        }
     }
 #endif
     if (meta == &QMessageBox::staticMetaObject) {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
@@ -189,6 +190,61 @@ private slots:
         QCOMPARE(face->child(0)->childCount(), 24);
         QCOMPARE(face->indexOfChild(face->child(0)), 0);
     }
+
+#ifndef Q_OS_WIN // Qt's own list there
+    // The rows are a menu of menu items, which Orca's Where Am I names with the list that holds
+    // them, and not a list of list items, which it names by a label of their own or not at all.
+    // The list is not expandable: Orca never learns that it opened or closed.
+    void graphicRowsAreAMenu() {
+        GoToWeapons();
+        QAccessibleInterface* list = Face(Graphic());
+        QVERIFY(!list->state().expandable);
+        QVERIFY(list->state().hasPopup);
+        QAccessibleInterface* menu = list->child(0);
+        QCOMPARE(int(menu->role()), int(QAccessible::PopupMenu));
+        QCOMPARE(menu->parent(), list);
+        QCOMPARE(menu->childCount(), 24);
+        QAccessibleInterface* row = menu->child(2);
+        QCOMPARE(int(row->role()), int(QAccessible::MenuItem));
+        QCOMPARE(row->text(QAccessible::Name), "Longsword");
+        QCOMPARE(row->parent(), menu);
+        QCOMPARE(menu->child(2), row); // the same object each time
+        QCOMPARE(menu->indexOfChild(row), 2);
+        QCOMPARE(menu->indexOfChild(menu->child(3)), 3);
+        QCOMPARE(menu->indexOfChild(list), -1);
+        QVERIFY(!menu->child(-1));
+        QVERIFY(!menu->child(24));
+
+        // The open list's current row is the focused one; pressing a row chooses it and closes
+        // the list.
+        PickGraphic(1);
+        Graphic()->showPopup();
+        QTRY_VERIFY(Graphic()->view()->isVisible());
+        QCOMPARE(menu->focusChild(), menu->child(1));
+        QVERIFY(menu->child(1)->state().focused);
+        QVERIFY(!row->state().focused);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(Graphic()->currentIndex(), 2);
+        QTRY_VERIFY(!Graphic()->view()->isVisible());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        // The row shown: the chosen one, also when the arrow keys choose it with the list
+        // closed, and in the open list the one the arrow keys move to.
+        QAccessibleSelectionInterface* shown = menu->selectionInterface();
+        QVERIFY(shown);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{row});
+        PickGraphic(5);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(5)});
+        Graphic()->showPopup();
+        QTRY_VERIFY(Graphic()->view()->isVisible());
+        QTest::keyClick(Graphic()->view(), Qt::Key_Down);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(6)});
+        QTest::keyClick(Graphic()->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!Graphic()->view()->isVisible());
+        QCOMPARE(Graphic()->currentIndex(), 5);
+        QCOMPARE(shown->selectedItems(), QList<QAccessibleInterface*>{menu->child(5)});
+#endif
+    }
+#endif
 
     // Qt's line edit reported empty runs of attributes, and a screen reader cut the text at
     // the end of the run.

@@ -428,10 +428,10 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
         return (f'push button "{name}"' + pressed_by_enter(name, focus) +
                 ' <- "Finish - Make sure all fields are filled out!"')
 
-    # The closed list names every graphic; the box itself is named by its name, and labelled by
-    # its frame.
+    # The closed list names every graphic, as a menu of them; the box itself is named by its
+    # name, and labelled by its frame.
     combo = "Graphic ID"
-    graphics = "\n".join(" " * 16 + "list item " + quoted(g) for g in GRAPHICS)
+    graphics = "\n".join(" " * 16 + "menu item " + quoted(g) for g in GRAPHICS)
     return heard(f"""
         frame "{WEAPS}" [active]
           panel "Weapon Type"
@@ -470,7 +470,7 @@ def weapon_window_heard(focus, checked=(), values=None, locked=False, graphic=No
             {box("Amount of blacksmithing needed", "Amount of Blacksmithing Needed", crafting=True)}
           panel "Graphic ID"
             combo box "{combo}"{marked("focused" if focus == "Graphic ID" else "")} <- "Graphic ID"
-              list "" [not showing]
+              popup menu "" [not showing]
 {graphics}
           panel "Finish - Make sure all fields are filled out!"
             {button("Generate!")}
