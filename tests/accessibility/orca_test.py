@@ -98,7 +98,7 @@ def outside(passed, timeout):
         except subprocess.TimeoutExpired:
             return one_line_failure(f"still running after {timeout + 30} s")
     finally:
-        os.rmdir(mount_point)
+        shutil.rmtree(mount_point, ignore_errors=True)
 
 
 def in_namespace(passed, timeout, private_tmp):

@@ -132,9 +132,22 @@ def _alive(pid):
         return False
 
 
+_MADE_BY = ".made-by"
+
+
+def _pid_namespace():
+    """This process's PID namespace: a process number means something only within it."""
+    try:
+        return os.stat("/proc/self/ns/pid").st_ino
+    except OSError:
+        return 0
+
+
 def sweep_stale(base):
     """Removes the folders that killed runs of this user left: the number in a folder's name
-    is the process that made it."""
+    is the process that made it. A folder made in another PID namespace (an Orca test's, or a
+    Debian root's, which share the folder) is left alone, since its process cannot be seen from
+    here."""
     try:
         names = os.listdir(base)
     except OSError:
@@ -145,9 +158,13 @@ def sweep_stale(base):
             continue
         path = os.path.join(base, name)
         try:
-            if os.lstat(path).st_uid != os.getuid() or _alive(int(parts[-2])):
+            if os.lstat(path).st_uid != os.getuid():
                 continue
-        except OSError:
+            with open(os.path.join(path, _MADE_BY), encoding="ascii") as made_by:
+                pid, namespace = (int(field) for field in made_by.read().split())
+            if namespace != _pid_namespace() or _alive(pid):
+                continue
+        except (OSError, ValueError):
             continue
         shutil.rmtree(path, ignore_errors=True)
 
@@ -161,6 +178,8 @@ def private_folder(label):
     except OSError as error:
         raise DesktopError(f"cannot make a private folder in {base}: {error.strerror}") from None
     os.chmod(folder, 0o700)
+    with open(os.path.join(folder, _MADE_BY), "w", encoding="ascii") as made_by:
+        made_by.write(f"{os.getpid()} {_pid_namespace()}\n")
     return folder
 
 
