@@ -16,7 +16,6 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
 import desktops  # noqa: E402
-from retries_test import arguments  # noqa: E402
 
 
 def gone_pid():
@@ -36,7 +35,14 @@ CASES = [
 
 
 def main():
-    arguments({0})
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    if sys.argv[1:]:
+        problem = (f"unknown option '{sys.argv[1]}'" if sys.argv[1].startswith("-")
+                   else "it takes no arguments")
+        print(f"sweep_test.py: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
+        return 2
     failures = 0
     with tempfile.TemporaryDirectory(prefix="tolvane-sweep-test-") as base:
         folders = []
