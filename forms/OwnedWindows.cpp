@@ -1,5 +1,6 @@
 #include "OwnedWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -19,6 +20,8 @@ bool IsOpen(const QWidget* window) {
 // honour an activation request only now and then; a window shown again comes to the front with
 // the keyboard, also from minimised. A window's owner takes effect only as it is shown, too.
 void ShowAgain(QWidget* window) {
+    const bool focused =
+        window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
     window->hide();
     // An X11 window manager withdraws a hidden window in its own time: mapped again at once,
     // the same window may be lost between its states, or keep the one it had while minimised.
@@ -34,6 +37,17 @@ void ShowAgain(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    // Qt's Wayland plugin keeps a window that had the keyboard as the focus window while it is
+    // hidden and shown again, so that the compositor's focus on it changes nothing Qt reports,
+    // and the widgets, which let the window go as it hid, never learn that it is active again:
+    // no widget would have the focus, for the keyboard or for a screen reader.
+    if (OnWayland() && focused && QGuiApplication::focusWindow() == window->windowHandle() &&
+        QApplication::activeWindow() != window) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window);
+        QT_WARNING_POP
+    }
 }
 
 // A tiling compositor (sway) floats a window of a fixed size at that size, and tiles any other.
