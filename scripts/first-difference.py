@@ -16,6 +16,8 @@ import sys
 import tarfile
 import zipfile
 
+from usage import arguments  # the folder of the script is on the path
+
 
 def ar_members(data):
     members = []
@@ -134,24 +136,8 @@ def difference(path, a, b):
            f"{first_byte(a, b)}"
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    first, second = arguments({2})
+    first, second = arguments(__doc__, {2})
     with open(first, "rb") as f:
         a = f.read()
     with open(second, "rb") as f:

@@ -15,6 +15,8 @@ import stat
 import struct
 import sys
 
+from usage import arguments  # the folder of the script is on the path
+
 
 def pe_fields(data):
     """The header fields of a PE file that builders usually stamp, as {name: (offset, size)}, or
@@ -151,23 +153,8 @@ def entries(top):
     return found
 
 
-def arguments():
-    """The two trees. --help and -h print the usage; an option or a wrong count prints it on
-    stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-")]
-    if unknown or len(args) != 2:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    tops = [os.path.abspath(top) for top in arguments()]
+    tops = [os.path.abspath(top) for top in arguments(__doc__, {2})]
     trees = [entries(top) for top in tops]
     # A tree names its folder absolutely, or relatively to / (as qmake's target_qt.conf does).
     own = [top.lstrip("/").encode() for top in tops]

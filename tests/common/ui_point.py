@@ -12,6 +12,10 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 
 def rect(widget):
     for prop in widget.findall("property"):
@@ -46,21 +50,5 @@ def main(form, name, from_left=None):
     print(x + dx, y + height // 2)
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 if __name__ == "__main__":
-    main(*arguments({2, 3}))
+    main(*arguments(__doc__, {2, 3}))

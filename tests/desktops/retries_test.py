@@ -18,6 +18,10 @@ sys.dont_write_bytecode = True
 
 import desktops  # noqa: E402
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 # How each language asks the list for a bound.
 ASKED = re.compile(r'retry_bound\("([\w-]+)"\)|RetryBound\("([\w-]+)"\)|'
                    r"awk '\$1 == \"([\w-]+)\"")
@@ -32,24 +36,8 @@ def asked_in(path):
         return {next(g for g in m.groups() if g) for m in ASKED.finditer(f.read())}
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    arguments({0})
+    arguments(__doc__, {0})
     failures = []
     listed = desktops.retries()
     for name, (bound, unit, site, reason) in listed.items():

@@ -17,6 +17,10 @@ sys.dont_write_bytecode = True
 
 import desktops  # noqa: E402
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(HERE, "../../scripts"))
+from usage import arguments  # noqa: E402
+
 
 def gone_pid():
     child = subprocess.Popen(["true"])
@@ -35,14 +39,7 @@ CASES = [
 
 
 def main():
-    if sys.argv[1:2] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        return 0
-    if sys.argv[1:]:
-        problem = (f"unknown option '{sys.argv[1]}'" if sys.argv[1].startswith("-")
-                   else "it takes no arguments")
-        print(f"sweep_test.py: {problem}\n\n{__doc__.strip()}", file=sys.stderr)
-        return 2
+    arguments(__doc__, {0})
     failures = 0
     with tempfile.TemporaryDirectory(prefix="tolvane-sweep-test-") as base:
         folders = []

@@ -44,6 +44,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import links_test  # noqa: E402  (the same pages, found the same way)
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 EXTENSIONS = {"md", "txt", "cpp", "h", "py", "sh", "cmake", "json", "ui", "svg", "png", "bmp",
               "ico", "tsv", "conf", "supp", "qrc", "in", "xml", "desktop", "rc", "manifest"}
 # Files that the build or a download makes, whose names are not test names either.
@@ -558,24 +562,8 @@ def expand_braces(pattern):
             for p in expand_braces(pattern[:match.start()] + choice + pattern[match.end():])]
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    root, build, ctest = arguments({3})
+    root, build, ctest = arguments(__doc__, {3})
     root = os.path.realpath(root)
     checker = Checker(Tree(root, os.path.realpath(build), ctest))
     for path in links_test._pages(root):

@@ -17,6 +17,10 @@ import subprocess
 import sys
 import tempfile
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 NEEDS = "tolvane-script-generator needs a graphical session (X11 or Wayland): "
 NOT_SET = NEEDS + "DISPLAY and WAYLAND_DISPLAY are not set"
 UNREACHABLE = NEEDS + "no display could be reached"
@@ -105,24 +109,8 @@ def _goes_on(command, env, folder):
     return said, faults
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    program, source_dir, case = arguments({3})
+    program, source_dir, case = arguments(__doc__, {3})
     program = os.path.abspath(program)
     display, platform, started, expected = CASES[case]
     with tempfile.TemporaryDirectory(prefix="tolvane-nodisplay-") as folder:

@@ -16,12 +16,17 @@ import subprocess
 import sys
 import tempfile
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 FOLDERS = ("scripts", "tests", "resources")
 NOT_RUN = {
     "tests/common/moss-sword.sh": "sourced by the scripts that drive the windows",
     "tests/wine/server-folder.sh": "sourced by every script that runs Wine",
     "tests/desktops/desktops.py": "the desktops' module, which run_on.py runs",
     "tests/accessibility/orca-customizations.py": "loaded by Orca itself",
+    "scripts/usage.py": "the module with which the Python scripts read their arguments",
 }
 # What the scripts run before they read their arguments.
 TOOLS = ("dirname", "sed")
@@ -78,24 +83,8 @@ def check(root, path, sandbox):
     return faults
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main():
-    root = os.path.realpath(arguments({1})[0])
+    root = os.path.realpath(arguments(__doc__, {1})[0])
     failures, count = 0, 0
     with tempfile.TemporaryDirectory(prefix="tolvane-usage-") as sandbox:
         os.mkdir(os.path.join(sandbox, "bin"))

@@ -12,6 +12,10 @@ import os
 import sys
 from pathlib import Path
 
+# The scripts' usage, as every script of the tree reads its arguments.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../scripts"))
+from usage import arguments  # noqa: E402
+
 STYLES = {
     "Regular": ("arial.ttf", "Arial", "Regular"),
     "Bold": ("arialbd.ttf", "Arial", "Bold"),
@@ -39,24 +43,8 @@ def dehint(font: TTFont) -> None:
                 setattr(maxp, field, 0)
 
 
-def arguments(counts, options=()):
-    """The arguments. --help and -h print the usage; an unknown option or a wrong count prints
-    it on stderr, after the problem, and ends with status 2."""
-    args = sys.argv[1:]
-    if args[:1] in (["-h"], ["--help"]):
-        print(__doc__.strip())
-        sys.exit(0)
-    unknown = [a for a in args if a.startswith("-") and a not in options]
-    if unknown or len([a for a in args if a not in options]) not in counts:
-        problem = f"unknown option '{unknown[0]}'" if unknown else "wrong number of arguments"
-        print(f"{os.path.basename(sys.argv[0])}: {problem}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        sys.exit(2)
-    return args
-
-
 def main() -> int:
-    source, target = (Path(a) for a in arguments({2}))
+    source, target = (Path(a) for a in arguments(__doc__, {2}))
     from fontTools.ttLib import TTFont  # only here: the usage needs no fontTools
     target.mkdir(parents=True, exist_ok=True)
     for style, (file_name, family, subfamily) in STYLES.items():
