@@ -200,34 +200,48 @@ if [ ! -f "$base/.complete" ]; then
   mv "$base.partial" "$base"
 fi
 
-if [ -n "$bare" ] || [ -n "$wine" ]; then
-  root=$base
-else
-  # The packages deps.sh names on this release, asked of the release itself.
-  # (A tree whose deps.sh cannot list them is known by its whole deps.sh instead.)
-  list=$(chroot "$base" bash -s -- --list build test <"$src/scripts/deps.sh" 2>/dev/null) ||
+# A root over another (OVER) with deps.sh's JOBs installed, named by that root and by the packages
+# the jobs name on its release, asked of the release itself (a tree whose deps.sh cannot list them
+# is known by its whole deps.sh instead): sets root to its folder, made first if need be.
+with_jobs() { # OVER KIND WHAT JOB...
+  local over=$1 kind=$2 what=$3 list name made log
+  shift 3
+  list=$(chroot "$over" bash -s -- --list "$@" <"$src/scripts/deps.sh" 2>/dev/null) ||
     list=$(cat "$src/scripts/deps.sh")
-  name=debian-$suite-$( { echo "$base_name"; echo "$list"; } | sha256sum | cut -c1-12)
-  root=$cache/$name
-  if [ ! -f "$root/.complete" ]; then
+  name=debian-$suite$kind-$( { echo "${over##*/}"; echo "$list"; } | sha256sum | cut -c1-12)
+  made=$cache/$name
+  if [ ! -f "$made/.complete" ]; then
     log=$(new_log "$name")
-    echo "debian-root: installing deps.sh's packages in a new $suite root (log: $log)"
-    rm -rf "$root.partial"
-    cp -a "$base" "$root.partial"
-    rm "$root.partial/.complete"
-    cp "$src/scripts/deps.sh" "$root.partial/tmp/deps.sh"
+    echo "debian-root: installing deps.sh's $what in a new $suite root (log: $log)"
+    rm -rf "$made.partial"
+    cp -a "$over" "$made.partial"
+    rm "$made.partial/.complete"
+    cp "$src/scripts/deps.sh" "$made.partial/tmp/deps.sh"
     if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
-           mount_system "$1"
-           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
-           in_root "$1" bash /tmp/deps.sh build test
-           in_root "$1" apt-get clean' _ "$root.partial" >"$log" 2>&1; then
-      rm -rf "$root.partial"
-      fail "deps.sh failed to install its packages in the $suite root; log: $log"
+           root=$1
+           shift
+           mount_system "$root"
+           mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
+           in_root "$root" bash /tmp/deps.sh "$@"
+           in_root "$root" apt-get clean' _ "$made.partial" "$@" >"$log" 2>&1; then
+      rm -rf "$made.partial"
+      fail "deps.sh failed to install its $what in the $suite root; log: $log"
     fi
-    rm "$root.partial/tmp/deps.sh"
-    touch "$root.partial/.complete"
-    mv "$root.partial" "$root"
+    rm "$made.partial/tmp/deps.sh"
+    touch "$made.partial/.complete"
+    mv "$made.partial" "$made"
   fi
+  root=$made
+}
+
+if [ -n "$bare" ]; then
+  root=$base
+elif [ -n "$wine" ]; then
+  # Over the bare root: deps.sh's wine job alone, which brings what its display needs too. Much
+  # cheaper than --windows, which builds Qt for Windows.
+  with_jobs "$base" -wine "wine job" wine
+else
+  with_jobs "$base" "" packages build test
 fi
 
 if [ -n "$windows" ]; then
@@ -269,34 +283,6 @@ if [ -n "$windows" ]; then
   root=$windows_root
 fi
 
-if [ -n "$wine" ]; then
-  # Over the bare root: deps.sh's wine job alone, which brings what its display needs too, named
-  # by that root and the job's list. Much cheaper than --windows, which builds Qt for Windows.
-  list=$(chroot "$root" bash -s -- --list wine <"$src/scripts/deps.sh" 2>/dev/null) ||
-    list=$(cat "$src/scripts/deps.sh")
-  name=debian-$suite-wine-$( { echo "${root##*/}"; echo "$list"; } | sha256sum | cut -c1-12)
-  wine_root=$cache/$name
-  if [ ! -f "$wine_root/.complete" ]; then
-    log=$(new_log "$name")
-    echo "debian-root: installing deps.sh's wine job in a new $suite root (log: $log)"
-    rm -rf "$wine_root.partial"
-    cp -a "$root" "$wine_root.partial"
-    rm "$wine_root.partial/.complete"
-    cp "$src/scripts/deps.sh" "$wine_root.partial/tmp/deps.sh"
-    if ! unshare --mount --propagation private --pid --fork --kill-child bash -euo pipefail -c '
-           mount_system "$1"
-           mount --bind /etc/resolv.conf "$1/etc/resolv.conf"
-           in_root "$1" bash /tmp/deps.sh wine
-           in_root "$1" apt-get clean' _ "$wine_root.partial" >"$log" 2>&1; then
-      rm -rf "$wine_root.partial"
-      fail "deps.sh failed to install its wine job in the $suite root; log: $log"
-    fi
-    rm "$wine_root.partial/tmp/deps.sh"
-    touch "$wine_root.partial/.complete"
-    mv "$wine_root.partial" "$wine_root"
-  fi
-  root=$wine_root
-fi
 flock -u 9
 
 # The throw-away layer. A run killed before its clean-up leaves its folder, which a later run
