@@ -70,6 +70,18 @@ void WaitForFrames() {
     if (!OnWayland()) {
         return;
     }
+    // A user acts on a window once it is on screen. sway 1.7 crashes when a window goes
+    // before it has answered the window's first configure, which a test's step would do.
+    const auto shown = [](const QWindow* window) {
+        return !window->isVisible() || window->isExposed() ||
+               (window->windowStates() & Qt::WindowMinimized);
+    };
+    (void)QTest::qWaitFor(
+        [&] {
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            return std::all_of(windows.begin(), windows.end(), shown);
+        },
+        2000);
     FrameWatch watch;
     int waiting = 0;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
