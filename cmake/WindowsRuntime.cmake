@@ -6,6 +6,28 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_link_options(-Wl,--no-insert-timestamp)
 add_compile_options(${TOLVANE_PREFIX_MAPS})
 
+# GNU ld orders a program's imports by the import libraries' file names, so a Qt whose folder
+# sorts before /usr (a home) and one that sorts after it (/var, /work) give other bytes. Linked
+# through links in the build tree, which Ninja names by relative paths, the Qt libraries sort
+# after the system's wherever Qt lives.
+function(tolvane_link_through_build_tree)
+  set(folder ${CMAKE_BINARY_DIR}/qt-import-libraries)
+  file(MAKE_DIRECTORY ${folder})
+  foreach(target IN LISTS ARGN)
+    get_target_property(configurations ${target} IMPORTED_CONFIGURATIONS)
+    foreach(configuration IN LISTS configurations)
+      get_target_property(library ${target} IMPORTED_IMPLIB_${configuration})
+      if(library)
+        cmake_path(GET library FILENAME name)
+        file(CREATE_LINK ${library} ${folder}/${name} SYMBOLIC)
+        set_target_properties(${target} PROPERTIES
+                              IMPORTED_IMPLIB_${configuration} ${folder}/${name})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+tolvane_link_through_build_tree(Qt6::Core Qt6::Gui Qt6::Widgets)
+
 # The compiler's own runtime, found where the compiler looks for it.
 set(TOLVANE_WINDOWS_RUNTIME_DLLS)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
