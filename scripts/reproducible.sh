@@ -179,6 +179,7 @@ fi
 
 work=$(mktemp -d "$place/tolvane-second-build.XXXXXX")
 jobs=()
+qt_place=
 finish() {
   local pid clocks=()
   # faketime removes its shared memory when its program ends, not when it is killed.
@@ -186,7 +187,7 @@ finish() {
   for pid in "${jobs[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
   for pid in "${jobs[@]}"; do wait "$pid" 2>/dev/null || true; done
   for pid in "${clocks[@]}"; do rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"; done
-  [ -n "$keep" ] || rm -rf "$work"
+  [ -n "$keep" ] || rm -rf "$work" ${qt_place:+"$qt_place"}
 }
 trap finish EXIT
 trap 'exit 130' INT
@@ -199,13 +200,34 @@ mkdir -p "$home" "$work/tmp" "$work/tarball" "$work/cache"
 cp "build/default/$tarball" "$work/"
 git clone -q --no-hardlinks "$root" "$clone"
 git -C "$clone" checkout -q --detach "$head"
+cache=$work/cache
 if [[ " ${folders[*]} " == *" build/windows "* ]]; then
-  # Qt for Windows, copied where the other user may read it: at another path too.
+  # Qt for Windows, copied where the other user may read it, at another path. The linker orders
+  # a program's imports by its libraries' paths, the system's among them: a copy on the other
+  # side of those from the first build's Qt shows a build that leans on that order.
   qt=$(bash scripts/windows-qt.sh --built) ||
     { echo "reproducible.sh: build/windows has packages but Qt for Windows is not built" >&2; exit 1; }
-  cp -a "$qt" "$work/cache/"
+  system=$(x86_64-w64-mingw32-gcc-posix -print-file-name=libkernel32.a)
+  side() { [ "$(printf '%s\n' "$1" "$system" | LC_ALL=C sort | head -n 1)" = "$1" ] && echo before || echo after; }
+  [ "$(side "$qt")" = before ] && want=after || want=before
+  if [ "$(side "$cache")" != "$want" ]; then
+    for folder in /var/tmp "${TMPDIR:-/tmp}" /tmp /dev/shm; do
+      [ "$(side "$folder")" = "$want" ] || continue
+      if qt_place=$(mktemp -d "$folder/tolvane-second-qt.XXXXXX" 2>/dev/null); then
+        chmod 755 "$qt_place"
+        cache=$qt_place
+        break
+      fi
+    done
+  fi
+  cp -a "$qt" "$cache/"
+  if [ "$(side "$cache")" = "$want" ]; then
+    varied+=("the folder of Qt for Windows ($qt, then $cache/${qt##*/}, on the other side of the system's libraries)")
+  else
+    skip "the side of the system's libraries that Qt for Windows is on" "no folder on the other side of $system from $qt"
+  fi
 fi
-[ "$me" -ne 0 ] || [ ${#as_other[@]} -eq 0 ] || chown -R "$other:$other" "$work"
+[ "$me" -ne 0 ] || [ ${#as_other[@]} -eq 0 ] || chown -R "$other:$other" "$work" ${qt_place:+"$qt_place"}
 
 echo "== second build of $(git rev-parse --short HEAD), from $tarball, in $work"
 echo "   it varies: $(printf '%s, ' "${varied[@]}" | sed 's/, $//')"
@@ -217,7 +239,7 @@ second() { # CPU SCRIPT: runs SCRIPT in bash, in the tree, under every variation
     env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR \
         HOME="$home" TMPDIR="$work/tmp" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
         PATH="$PATH:$work/another/bin" SECOND_BUILD_ENVIRONMENT=varied \
-        TOLVANE_CACHE="$work/cache" CMAKE_BUILD_PARALLEL_LEVEL=1 \
+        TOLVANE_CACHE="$cache" CMAKE_BUILD_PARALLEL_LEVEL=1 \
     "${clock[@]}" "${kernel[@]}" taskset -c "$cpu" \
     bash -c "umask 0027 && mkdir -p '$tree' && cd '$tree' && $script"
 }
@@ -290,6 +312,6 @@ for folder in "${folders[@]}"; do
     status=1
   fi
 done
-[ -z "$keep" ] || echo "the second build is kept in $work"
+[ -z "$keep" ] || echo "the second build is kept in $work${qt_place:+, its Qt for Windows in $qt_place}"
 [ "$status" -eq 0 ] && echo "the second build made the same packages, byte for byte"
 exit "$status"
