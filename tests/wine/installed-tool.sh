@@ -54,6 +54,8 @@ fail() {
   exit 1
 }
 ok() { echo "ok: $*"; }
+# A command of the check's own that ends it under set -e names itself, as fail does.
+trap 'fail "line $LINENO ended the check: $BASH_COMMAND"' ERR
 
 bash "$here/prefix.sh" "$WINEPREFIX"
 c=$WINEPREFIX/drive_c
@@ -81,7 +83,8 @@ key_value() { # KEY VALUE: prints the value's data, or nothing
     [ "$attempt" -gt 0 ] &&
       echo "retry used: installer-registry: reg query $1 /v $2 again ($attempt of $reg_retries)" >&2
     out=$(timeout 60 wine reg query "$1" /v "$2" 2>&1) && status=0 || status=$?
-    { [ "$status" -eq 0 ] || [ -n "$out" ]; } && break
+    # An answer is the value's line, or reg's word that there is no such key or value.
+    grep -q -i -E "^ +$2 +REG_|unable to find" <<<"${out//$'\r'/}" && break
   done
   printf '%s\n' "$out" | tr -d '\r' |
     awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
@@ -436,7 +439,10 @@ user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneScript
 check_installed "$user_folder" "${user_shortcut:-missing}" "$user_key"
 timeout 60 wine reg query "$uninstall_key" >/dev/null 2>&1 &&
   fail "an install for this user wrote the machine's uninstall entry"
-windows_folder=$(winepath -w "$user_folder" 2>/dev/null | tr -d '\r')
+# Its Windows name, from its place under drive_c: winepath, a Wine program, may end at once on
+# a busy machine with no word at all (wine-silent-start).
+under_c=${user_folder#"$c"/}
+windows_folder="C:\\${under_c//\//\\}"
 check_uninstalled "$user_folder" "$user_shortcut" "$user_key" "$windows_folder\\uninstall.exe"
 [ ! -e "$programs" ] || fail "the uninstaller left the empty $programs that the installer made"
 ok "the uninstaller removed the AppData\\Local\\Programs that the installer made"
